@@ -1,0 +1,20 @@
+# Each fuzz/*_fuzzer.cpp is a libFuzzer program and fuzz/seeds.cpp makes their seeds. The folder's other sources join them.
+target_compile_options(mivo_objects PRIVATE -O2 -fsanitize=fuzzer-no-link)
+target_compile_definitions(attach PRIVATE MIVO_FUZZ)
+
+file(GLOB shared_sources CONFIGURE_DEPENDS fuzz/*.cpp)
+list(FILTER shared_sources EXCLUDE REGEX "(_test|_fuzzer|/seeds)\\.cpp$")
+
+file(GLOB fuzzers CONFIGURE_DEPENDS fuzz/*_fuzzer.cpp)
+foreach(fuzzer IN LISTS fuzzers)
+    cmake_path(GET fuzzer STEM name)
+    add_executable(${name} ${fuzzer} ${shared_sources})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE mivo_linked_in -fsanitize=fuzzer)
+endforeach()
+
+file(GLOB seed_maker CONFIGURE_DEPENDS fuzz/seeds.cpp)
+if(seed_maker)
+    add_executable(fuzz_seeds ${seed_maker} ${shared_sources})
+    target_link_libraries(fuzz_seeds PRIVATE mivo_linked_in)
+endif()
