@@ -1,0 +1,21 @@
+#include "core/progress.h"
+
+#include "core/status.h"
+
+namespace mivo {
+
+Progress::Progress(int64_t units, int from, int to) : units_(units), from_(from), to_(to), reported_(from) {
+    ReportProgress(from);
+}
+
+void Progress::Step() {
+    if (!callback_ || done_ >= units_) return;
+    const int percent = from_ + static_cast<int>(++done_ * (to_ - from_) / units_);
+    if (std::exchange(reported_, percent) != percent) Check(callback_(percent));
+}
+
+void ReportProgress(int percent) {
+    if (settings.statusCallback) Check(settings.statusCallback(percent));
+}
+
+}  // namespace mivo
