@@ -8,11 +8,13 @@ set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)
 find_package(PNG QUIET)
 if(PNG_FOUND)
+    set(PNG_LICENSE /usr/share/doc/libpng-dev/copyright CACHE FILEPATH "The notice of the libpng that was found")
     return()
 endif()
 
 execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/libpng-source
     OUTPUT_VARIABLE PNG_SOURCE_DIR OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(PNG_LICENSE ${PNG_SOURCE_DIR}/LICENSE)
 configure_file(${PNG_SOURCE_DIR}/scripts/pnglibconf.h.prebuilt libpng/pnglibconf.h COPYONLY)
 file(GLOB png_sources ${PNG_SOURCE_DIR}/png*.c ${PNG_SOURCE_DIR}/intel/*.c)
 list(FILTER png_sources EXCLUDE REGEX "pngtest\\.c$")

@@ -4,6 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/mivo
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+photograph=/usr/share/backgrounds/mate/nature/TwoWings.jpg # 2560 x 1600, from mate-backgrounds
 
 # Debian's own programs, not others of the same name: only its python3 has Pillow, only its convert is ImageMagick.
 export PATH=/usr/bin:/bin:$PATH

@@ -1,0 +1,79 @@
+// The benchmark: each workload is timed in turn with a peer that does the same work. A file adds a row like this:
+//
+//     const Workload kFlip("flip", "cv::flip", 2.0, [](Race& race) {
+//         test::Bitmap bitmap;
+//         cv::Mat flipped;
+//         race.Run({
+//             .prepare = [&] { bitmap = PhotoBitmap(); },
+//             .ours = [&] { Require(MV_FlipBitmap(&bitmap) == StatusOk); },
+//             .peer = [&] { flipped = Flipped(photo); },
+//         });
+//         Require(SamePixels(bitmap, flipped));
+//     });
+//
+// Both sides go through their public calls and allocate their output inside the timed part.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <source_location>
+#include <span>
+#include <vector>
+
+#include "support/pictures.h"
+
+namespace mivo::bench {
+
+struct Sides {
+    std::function<void()> prepare = [] {};  // untimed, before each round: restores what is changed in place
+    std::function<void()> ours;
+    std::function<void()> peer;
+};
+
+class Race {
+public:
+    // Afterwards the outputs of both sides are those of the last round, ready to be checked.
+    void Run(const Sides& sides);
+
+    double OurMilliseconds() const { return ours_; }
+    double PeerMilliseconds() const { return peer_; }
+
+private:
+    double ours_ = 0;
+    double peer_ = 0;
+};
+
+// A row of the table. `limit` is the highest ratio of our time to the peer's that is accepted.
+struct Workload {
+    Workload(const char* name, const char* peer, double limit, void (*run)(Race&));
+
+    const char* name;
+    const char* peer;
+    double limit;
+    void (*run)(Race&);
+};
+
+// Ends the benchmark if a call failed or an output is wrong.
+void Require(bool condition, std::source_location where = std::source_location::current());
+
+// Rows from the top down, without padding.
+struct Raster {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    std::vector<uint8_t> bytes;
+
+    std::span<const uint8_t> Row(int y) const { return std::span(bytes).subspan(y * stride, stride); }
+};
+
+// A photograph of 2560 x 1600 as R, G, B bytes; also photo.ppm in the working folder.
+const Raster& Photo();
+
+// An A4 page of text at 300 dpi, 8 pixels to the byte from the top bit, 1 for black; also page.pbm.
+const Raster& Page();
+
+// The same two as new bitmaps. The page's palette is white, black.
+test::Bitmap PhotoBitmap(int order = OrderBgr, int view = ViewBottomUp);
+test::Bitmap PageBitmap(int view = ViewBottomUp);
+
+}  // namespace mivo::bench

@@ -1,0 +1,98 @@
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <opencv2/core/utility.hpp>
+#include <string_view>
+
+#include "bench.h"
+
+namespace mivo::bench {
+namespace {
+
+constexpr size_t kFewestRounds = 5;
+constexpr size_t kMostRounds = 31;
+constexpr double kEnoughMilliseconds = 2000;
+
+std::vector<const Workload*>& Workloads() {
+    static std::vector<const Workload*> workloads;
+    return workloads;
+}
+
+// CPU time, which other work on the machine disturbs less than the clock on the wall.
+double Now() {
+    timespec time;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return time.tv_sec * 1e3 + time.tv_nsec / 1e6;
+}
+
+double Time(const std::function<void()>& work) {
+    const double start = Now();
+    work();
+    return Now() - start;
+}
+
+double Median(std::vector<double> times) {
+    std::ranges::sort(times);
+    return times[times.size() / 2];
+}
+
+// Freed blocks stay with malloc, so that neither side is timed on page faults that the other's frees have caused.
+void KeepFreedMemory() {
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, INT32_MAX);
+}
+
+void PrintRow(const Workload& workload) {
+    Race race;
+    workload.run(race);
+    const double ratio = race.OurMilliseconds() / race.PeerMilliseconds();
+    std::printf("| %s | %.2f | %s | %.2f | %.2f | %.2f |\n", workload.name, race.OurMilliseconds(), workload.peer,
+                race.PeerMilliseconds(), ratio, workload.limit);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+void Race::Run(const Sides& sides) {
+    std::vector<double> ours;
+    std::vector<double> peer;
+    const double start = Now();
+    while (ours.size() < kFewestRounds || (ours.size() < kMostRounds && Now() - start < kEnoughMilliseconds)) {
+        sides.prepare();
+        // They take turns at going first, with the caches as `prepare` left them.
+        const bool oursFirst = ours.size() % 2 == 0;
+        if (oursFirst) ours.push_back(Time(sides.ours));
+        peer.push_back(Time(sides.peer));
+        if (!oursFirst) ours.push_back(Time(sides.ours));
+    }
+    ours_ = Median(ours);
+    peer_ = Median(peer);
+}
+
+Workload::Workload(const char* workloadName, const char* peerName, double highestRatio, void (*function)(Race&))
+    : name(workloadName), peer(peerName), limit(highestRatio), run(function) {
+    Workloads().push_back(this);
+}
+
+void Require(bool condition, std::source_location where) {
+    if (condition) return;
+    std::fprintf(stderr, "%s:%u: a call failed or an output is wrong\n", where.file_name(), where.line());
+    std::exit(EXIT_FAILURE);
+}
+
+}  // namespace mivo::bench
+
+int main(int argc, char** argv) {
+    using namespace mivo::bench;
+    const std::string_view filter = argc > 1 ? argv[1] : "";
+    KeepFreedMemory();
+    cv::setNumThreads(0);
+    std::puts("| workload | ms | peer | peer ms | ratio | limit |\n|---|---:|---|---:|---:|---:|");
+    for (const Workload* workload : Workloads()) {
+        if (std::string_view(workload->name).find(filter) != std::string_view::npos) PrintRow(*workload);
+    }
+    return EXIT_SUCCESS;
+}
