@@ -15,7 +15,7 @@ function(add_test_program program library tests)
     endif()
     add_executable(${program} ${tests} ${shared_sources})
     target_compile_options(${program} PRIVATE -O0) # They take longer to compile than to run.
-    target_link_libraries(${program} PRIVATE test_main ${library})
+    target_link_libraries(${program} PRIVATE test_main test_support ${library})
     add_dependencies(tests_of_${name} ${program})
 
     list(LENGTH tests shards)
