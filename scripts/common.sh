@@ -44,7 +44,7 @@ build() {
     [[ -f $folder/build.ninja ]] || cmake -S "$root" --preset "$1" >/dev/null
     local progress=--quiet
     [[ -t 2 ]] && progress=
-    ninja -C "$folder" -j "$jobs" $progress "${@:2}" >&2
+    flock "$folder/build.lock" ninja -C "$folder" -j "$jobs" $progress "${@:2}" >&2
 }
 
 # cached NAME COMMAND...: runs COMMAND once per user in a folder that becomes $cache/NAME when it succeeds.

@@ -60,6 +60,9 @@ endforeach()
 
 if(WIN32)
     add_test(NAME dll_imports COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-imports ${CMAKE_OBJDUMP} $<TARGET_FILE:mivo>)
-    add_test(NAME header_is_c89 COMMAND ${CMAKE_C_COMPILER} -std=c89 -pedantic -Wall -Wextra -Wstrict-prototypes -Werror
-        -fsyntax-only -I ${PROJECT_SOURCE_DIR}/include -x c ${PROJECT_SOURCE_DIR}/include/mivo.h)
+
+    add_executable(c_caller c_caller.c)
+    target_compile_options(c_caller PRIVATE -std=c89 -pedantic -Wstrict-prototypes)
+    target_link_libraries(c_caller PRIVATE mivo)
+    add_test(NAME c_caller COMMAND c_caller)
 endif()

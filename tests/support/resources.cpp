@@ -45,9 +45,12 @@ void Record(Resource kind, const void* handle, Entry entry) {
     peakBytes = std::max(peakBytes, heldBytes);
 }
 
+// Takes the newest: an older entry may be a forgiven one whose handle has been given out again.
 Entries::node_type Remove(Resource kind, const void* handle) {
-    Entries::node_type node = Held().extract({kind, handle});
-    if (node) heldBytes -= node.mapped().bytes;
+    const auto [first, end] = Held().equal_range({kind, handle});
+    if (first == end) return {};
+    Entries::node_type node = Held().extract(std::prev(end));
+    heldBytes -= node.mapped().bytes;
     return node;
 }
 
