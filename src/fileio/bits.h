@@ -1,0 +1,117 @@
+// Codes of up to 32 bits, packed from either end of the byte. Both classes are cheap to copy: an inner loop that works
+// on a local copy lets the compiler keep it in registers.
+#pragma once
+
+#include "fileio/byte_reader.h"
+#include "fileio/byte_writer.h"
+
+namespace mivo {
+
+enum class BitOrder { MsbFirst, LsbFirst };
+
+// Reads ahead, so its source ends up further on than the last bit that was used.
+template <BitOrder Order>
+class BitReader {
+public:
+    // Using a bit that the source does not have throws `endStatus`.
+    explicit BitReader(ChunkSource& source, int endStatus = ErrRead) : source_(&source), endStatus_(endStatus) {}
+
+    // The next 1 to 32 bits. Those past the end of the data are zeros.
+    uint32_t Peek(int count) {
+        if (count_ < count) Refill();
+        return static_cast<uint32_t>(kMsb ? bits_ >> (64 - count) : bits_ & ((uint64_t{1} << count) - 1));
+    }
+
+    // Uses up bits that have been peeked at.
+    void Drop(int count) {
+        Require(count <= count_, endStatus_);
+        bits_ = kMsb ? bits_ << count : bits_ >> count;
+        count_ -= count;
+    }
+
+    uint32_t Read(int count) {
+        const uint32_t value = Peek(count);
+        Drop(count);
+        return value;
+    }
+
+    bool Has(int count) {
+        if (count_ < count) Refill();
+        return count_ >= count;
+    }
+
+    void AlignToByte() { Drop(count_ % 8); }
+
+private:
+    static constexpr bool kMsb = Order == BitOrder::MsbFirst;
+
+    // Bits beyond count_ are either zero or the very bits that come next, so they can be merged in again.
+    void Refill() {
+        if (end_ - next_ >= 8) [[likely]] {
+            const auto word = LoadUnaligned<uint64_t>(next_);
+            bits_ |= kMsb ? __builtin_bswap64(word) >> count_ : word << count_;
+            next_ += (63 - count_) >> 3;
+            count_ |= 56;
+            return;
+        }
+        for (; count_ < 56 && (next_ != end_ || FetchChunk()); count_ += 8) {
+            bits_ |= uint64_t{*next_++} << (kMsb ? 56 - count_ : count_);
+        }
+    }
+
+    bool FetchChunk() {
+        const ByteView chunk = source_->NextChunk();
+        next_ = chunk.data();
+        end_ = next_ + chunk.size();
+        return !chunk.empty();
+    }
+
+    ChunkSource* source_;
+    const uint8_t* next_ = nullptr;
+    const uint8_t* end_ = nullptr;
+    uint64_t bits_ = 0;
+    int count_ = 0;
+    int endStatus_;
+};
+
+// `Sink` is anything with Write(ByteView).
+template <BitOrder Order, class Sink = ByteWriter>
+class BitWriter {
+public:
+    explicit BitWriter(Sink& sink) : sink_(&sink) {}
+
+    // `value` has no bits above the low `count`, which is 0 to 32.
+    void Write(uint32_t value, int count) {
+        bits_ = kMsb ? bits_ << count | value : bits_ | uint64_t{value} << count_;
+        count_ += count;
+        if (count_ >= 32) Emit(4);
+    }
+
+    int BitsInLastByte() const { return count_ % 8; }
+
+    // Fills the last byte with zeros.
+    void AlignToByte() { Write(0, -count_ & 7); }
+
+    // Aligns, and hands everything to the sink.
+    void Flush() {
+        AlignToByte();
+        if (count_ > 0) Emit(count_ / 8);
+    }
+
+private:
+    static constexpr bool kMsb = Order == BitOrder::MsbFirst;
+
+    void Emit(int bytes) {
+        uint8_t packed[8];
+        StoreUnaligned(packed, kMsb ? __builtin_bswap64(bits_ << (64 - count_)) : bits_);
+        if (!kMsb) bits_ >>= 8 * bytes;
+        count_ -= 8 * bytes;
+        sink_->Write(ByteView(packed, bytes));
+    }
+
+    Sink* sink_;
+    uint64_t bits_ = 0;
+    int count_ = 0;
+};
+
+}  // namespace mivo

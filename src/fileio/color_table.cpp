@@ -1,0 +1,32 @@
+#include "fileio/color_table.h"
+
+namespace mivo {
+
+static Rgb Reordered(Rgb color, EntryLayout layout) {
+    return layout == EntryLayout::Rgb ? color : Rgb{color.blue, color.green, color.red};
+}
+
+Palette ReadColorTable(ByteReader& in, int count, EntryLayout layout) {
+    Palette palette{};
+    for (int i = 0; i < count; ++i) {
+        const ByteView entry = in.Take(EntrySize(layout));
+        if (i < kMaxColors) palette[i] = ToQuad(Reordered({entry[0], entry[1], entry[2]}, layout));
+    }
+    return palette;
+}
+
+void WriteColorTable(ByteWriter& out, PaletteView entries, EntryLayout layout) {
+    for (const RGBQUAD entry : entries) {
+        const auto [first, second, third] = Reordered(ToRgb(entry), layout);
+        const uint8_t bytes[] = {first, second, third, 0};
+        out.Write(ByteView(bytes).first(EntrySize(layout)));
+    }
+}
+
+Palette GreyLevels(int count, int first, int step) {
+    Palette palette{};
+    for (int i = 0; i < std::min(count, kMaxColors); ++i) palette[i] = ToQuad(Grey(first + i * step));
+    return palette;
+}
+
+}  // namespace mivo
