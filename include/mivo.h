@@ -8,6 +8,7 @@
 #define MIVO_H
 
 #include "mivo/bitmap.h"
+#include "mivo/color.h"
 #include "mivo/library.h"
 #include "mivo/palette.h"
 #include "mivo/status.h"
