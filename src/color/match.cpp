@@ -13,8 +13,9 @@ bool MayBeChosen(RGBQUAD entry) {
 
 // The nearest entry to the darkest of the colours that share the key.
 int NearestToKey(PaletteView palette, unsigned key) {
-    const auto channel = [key](int shift) { return static_cast<uint8_t>(key >> shift << 3); };
-    return FindNearestPaletteIndex(palette, {channel(10), channel(5), channel(0)});
+    const auto [red, green, blue] = FieldsOf(key);
+    const auto channel = [](unsigned field) { return static_cast<uint8_t>(field << 3); };
+    return FindNearestPaletteIndex(palette, {channel(red), channel(green), channel(blue)});
 }
 
 }  // namespace
@@ -35,7 +36,7 @@ NearestCache::NearestCache(PaletteView palette, MatchTable shared)
     // The palette's own colours stand for themselves; of two that share a key, the earlier.
     matches_.fill(unknown_);
     for (int candidate = 0; candidate < candidateCount_; ++candidate) {
-        const unsigned key = ColorKey(ToMatch(candidates_[candidate], 0));
+        const unsigned key = ColorKey(ToRgb(candidates_[candidate]));
         if (matches_[key] == unknown_) Learn(key, candidate);
     }
 }

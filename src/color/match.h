@@ -12,6 +12,15 @@ constexpr unsigned ColorKey(uint32_t pixel) {
     return (pixel >> 9 & 0x7C00) | (pixel >> 6 & 0x3E0) | (pixel >> 3 & 0x1F);
 }
 
+constexpr unsigned ColorKey(Rgb color) {
+    return color.red >> 3 << 10 | color.green >> 3 << 5 | color.blue >> 3;
+}
+
+// The red, green and blue fields of a key.
+constexpr std::array<unsigned, 3> FieldsOf(unsigned key) {
+    return {key >> 10, key >> 5 & 0x1F, key & 0x1F};
+}
+
 // For each key 1 + a palette index, or 0 when that is not known. Empty when there is no table.
 using MatchTable = std::span<uint32_t>;
 
