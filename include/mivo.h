@@ -11,6 +11,7 @@
 #include "mivo/color.h"
 #include "mivo/library.h"
 #include "mivo/palette.h"
+#include "mivo/processing.h"
 #include "mivo/status.h"
 
 #endif

@@ -35,6 +35,12 @@ struct Q14Coordinate {
             --whole;
         }
     }
+
+    // Where any number of steps in one direction lead.
+    Q14Coordinate Plus(int64_t distance) const {
+        const int64_t total = fraction + distance;
+        return {static_cast<int>(whole + total / kQ14One), static_cast<int>(total % kQ14One)};
+    }
 };
 
 }  // namespace mivo

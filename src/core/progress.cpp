@@ -14,6 +14,16 @@ void Progress::Step() {
     if (std::exchange(reported_, percent) != percent) Check(callback_(percent));
 }
 
+void Progress::StepTo(int64_t part, int64_t whole) {
+    for (const int64_t due = units_ * part / whole; callback_ && done_ < due;) Step();
+}
+
+void Progress::NextStage(int64_t units, int share) {
+    units_ = units;
+    done_ = 0;
+    from_ = std::exchange(to_, to_ + share);
+}
+
 void ReportProgress(int percent) {
     if (settings.statusCallback) Check(settings.statusCallback(percent));
 }

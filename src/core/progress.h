@@ -14,6 +14,13 @@ public:
     explicit Progress(int64_t units, int from = 0, int to = 100);
     void Step();
 
+    // Takes the steps that are due when `part` of `whole` is done, for work that does not go unit by unit.
+    void StepTo(int64_t part, int64_t whole);
+    void Finish() { StepTo(1, 1); }
+
+    // Goes on over another `share` percent, without reporting again the percentage that was reached.
+    void NextStage(int64_t units, int share);
+
 private:
     StatusCallback callback_ = settings.statusCallback;
     int64_t units_;
