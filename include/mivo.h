@@ -9,6 +9,8 @@
 
 #include "mivo/bitmap.h"
 #include "mivo/color.h"
+#include "mivo/files.h"
+#include "mivo/formats.h"
 #include "mivo/library.h"
 #include "mivo/palette.h"
 #include "mivo/processing.h"

@@ -7,8 +7,6 @@
 namespace mivo {
 namespace {
 
-constexpr unsigned kStorageFlags = BmpFlagAllocated | BmpFlagMemory | BmpFlagTempFile | BmpFlagAccessed;
-
 void Attach(BitmapRecord& bitmap, HANDLE handle, BitmapFlag kind, void* path = nullptr) {
     bitmap.StorageHandle = handle;
     bitmap.Data = static_cast<unsigned char*>(path);

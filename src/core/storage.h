@@ -5,6 +5,8 @@
 
 namespace mivo {
 
+inline constexpr unsigned kStorageFlags = BmpFlagAllocated | BmpFlagMemory | BmpFlagTempFile | BmpFlagAccessed;
+
 // The storage starts as zeros. A failure leaves the record as it was.
 void AllocateStorage(BitmapRecord& bitmap, int memoryType = AllocTypeDefault);
 void FreeStorage(BitmapRecord& bitmap);

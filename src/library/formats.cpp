@@ -1,0 +1,45 @@
+// The table of formats.
+#include "formats/formats.h"
+
+namespace mivo {
+
+// In the order of probing: strong signatures first, and last the headerless fax, which only the caller can recognise.
+// clang-format off
+static constexpr const Format* kFormats[] = {
+    // 1 JPEG family
+
+    // 2 bilevel
+
+    // 3 TIFF
+
+    // 4 TGA
+
+    &kBmp,
+
+    // 6 PCX
+
+    // 7 CALS
+
+    // 8 GIF, 9 PNG
+
+    // 10 lossless
+
+    // 11 WMF, 12 EPS
+
+    // 13 PSD
+
+    // 14 MacPaint, 15 GEM, 16 MSP, 17 WPG, 18 Sun raster, 19 PICT
+
+    // 20 fax file, 21 IOCA
+
+    // 22 Photo CD
+
+    // 23 headerless fax
+};
+// clang-format on
+
+std::span<const Format* const> Formats() {
+    return kFormats;
+}
+
+}  // namespace mivo
