@@ -1,0 +1,279 @@
+#include <algorithm>
+#include <bit>
+
+#include "core/lines.h"
+#include "formats/tiff/ccitt.h"
+#include "formats/tiff/ccitt_codes.h"
+
+namespace mivo {
+namespace {
+
+using namespace ccitt;
+using Bits = BitReader<BitOrder::MsbFirst>;
+
+// ---- Tables, indexed by as many bits as their longest code has. A length of 0 marks bits that start no code. ----
+
+template <class Entry, size_t Size>
+constexpr void Enter(std::array<Entry, Size>& table, Code code, Entry entry) {
+    const size_t count = Size >> code.length;
+    entry.length = code.length;
+    std::fill_n(table.begin() + code.value * count, count, entry);
+}
+
+struct RunEntry {
+    uint16_t run : 12;
+    uint16_t length : 4;
+};
+
+constexpr auto RunTable(int color) {
+    std::array<RunEntry, 1 << kLongestRunCode> table{};
+    for (uint16_t run = 0; run <= kLongestMakeUp; run += run < kMakeUpStep ? 1 : kMakeUpStep) {
+        Enter(table, run < kMakeUpStep ? kTerminating[color][run] : MakeUpCode(color, run), {run});
+    }
+    return table;
+}
+
+constexpr std::array kRuns = {RunTable(kWhite), RunTable(kBlack)};
+
+enum class Mode : uint8_t { Zeros, Vertical, Horizontal, Pass, Extension };
+
+struct alignas(4) ModeEntry {
+    Mode mode;
+    int8_t offset;
+    uint8_t length;
+};
+
+constexpr int kLongestModeCode = kExtension.length;
+
+constexpr auto kModes = [] {
+    std::array<ModeEntry, 1 << kLongestModeCode> table{};
+    for (int8_t offset = -kVerticalReach; offset <= kVerticalReach; ++offset) {
+        Enter(table, kVertical[offset + kVerticalReach], {Mode::Vertical, offset});
+    }
+    Enter(table, kHorizontal, {Mode::Horizontal});
+    Enter(table, kPass, {Mode::Pass});
+    Enter(table, kExtension, {Mode::Extension});
+    return table;
+}();
+
+// ---- Rows ----
+
+// Why the codes of a row came to an end.
+enum class RowEnd {
+    Complete,
+    NoRunCode,     // eight zeros come next: an EOL, or damage
+    NoModeCode,    // seven do
+    BadOffset,     // a vertical code pointed back into what was already decoded
+    BadExtension,  // an extension other than uncompressed mode
+};
+
+// Reads one row's codes into a change list. Works on its own copy of the bit reader, which can then stay in registers.
+class RowParser : Pinned {
+public:
+    RowParser(Bits& bits, ChangeList& list, int width)
+        : sharedBits_(bits), list_(list), bits_(bits), begin_(list.Begin()), end_(begin_), width_(width) {}
+
+    // What was not decoded is white.
+    ~RowParser() {
+        SetColor(kWhite);
+        list_.Close(end_);
+        sharedBits_ = bits_;
+    }
+
+    RowEnd ReadRuns() {
+        while (a0_ < width_) {
+            if (!ReadRun(Color())) return RowEnd::NoRunCode;
+        }
+        return RowEnd::Complete;
+    }
+
+    // `b` points at b1. When the colour changes, the entry before b1 is the first that can take its place.
+    RowEnd ReadModes(const int* b) {
+        for (;;) {
+            const ModeEntry code = kModes[bits_.Peek(kLongestModeCode)];
+            bits_.Drop(code.length);
+            if (code.mode == Mode::Vertical) [[likely]] {
+                const int a1 = *b-- + code.offset;
+                if (a1 < a0_) return RowEnd::BadOffset;
+                MoveTo(a1);
+                ChangeColor();
+            } else if (const RowEnd end = ReadOtherMode(code.mode, b); end != RowEnd::Complete) {
+                return end;
+            }
+            if (a0_ == width_) return RowEnd::Complete;
+            b += *b <= a0_ ? 2 : 0;  // as a rule one step is due, which need not cost a branch
+            while (*b <= a0_) b += 2;
+        }
+    }
+
+private:
+    int Color() const { return (end_ - begin_) & 1; }
+    void MoveTo(int x) { a0_ = std::min(x, width_); }
+
+    // Two changes at one place cancel, so no run of empty runs can overfill the list.
+    void ChangeColor() {
+        if (end_[-1] == a0_) [[unlikely]] {
+            --end_;
+        } else {
+            *end_++ = a0_;
+        }
+    }
+
+    void SetColor(int color) {
+        if (color != Color()) ChangeColor();
+    }
+
+    bool ReadRun(int color) {
+        int x = a0_;
+        for (;;) {
+            const RunEntry code = kRuns[color][bits_.Peek(kLongestRunCode)];
+            if (code.length == 0) return false;
+            bits_.Drop(code.length);
+            x = std::min(x + code.run, width_);
+            if (code.run < kMakeUpStep) break;
+        }
+        a0_ = x;
+        ChangeColor();
+        return true;
+    }
+
+    RowEnd ReadOtherMode(Mode mode, const int*& b) {
+        const int color = Color();
+        if (mode == Mode::Horizontal)
+            return ReadRun(color) && ReadRun(color ^ 1) ? RowEnd::Complete : RowEnd::NoRunCode;
+        if (mode == Mode::Pass) {
+            MoveTo(b[1]);
+            return RowEnd::Complete;
+        }
+        if (mode == Mode::Zeros) return RowEnd::NoModeCode;
+        if (bits_.Read(kUncompressed.length) != kUncompressed.value) return RowEnd::BadExtension;
+        const RowEnd end = ReadUncompressed();
+        if (Color() != color) --b;
+        return end;
+    }
+
+    // T.4, table 5: each code is some zeros and a one. Fewer than five zeros are that many white pixels and a black
+    // one, five are five white pixels, and from six on they leave the mode, with a bit for the colour that follows.
+    RowEnd ReadUncompressed() {
+        constexpr int kAllWhite = 5;
+        constexpr int kExit = 6;
+        for (;;) {
+            const int zeros = kEol.length - std::bit_width(bits_.Peek(kEol.length));
+            Require(bits_.Has(std::min<int>(zeros + 1 + (zeros >= kExit), kEol.length)), ErrFaxModeCode);
+            if (zeros >= kEol.length - 1) return RowEnd::NoRunCode;
+            bits_.Drop(zeros + 1);
+            Append(kWhite, zeros % kExit);
+            if (zeros < kAllWhite) Append(kBlack, 1);
+            if (zeros >= kExit) break;
+        }
+        SetColor(bits_.Read(1));
+        return RowEnd::Complete;
+    }
+
+    void Append(int color, int pixels) {
+        SetColor(color);
+        MoveTo(a0_ + pixels);
+    }
+
+    Bits& sharedBits_;
+    ChangeList& list_;
+    Bits bits_;
+    int* begin_;
+    int* end_;
+    int width_;
+    int a0_ = 0;
+};
+
+[[gnu::flatten]] RowEnd ReadRuns(Bits& bits, ChangeList& list, int width) {
+    return RowParser(bits, list, width).ReadRuns();
+}
+
+[[gnu::flatten]] RowEnd ReadModes(Bits& bits, ChangeList& list, int width, const ChangeList& reference) {
+    return RowParser(bits, list, width).ReadModes(reference.Begin());
+}
+
+// ---- Between rows ----
+
+// Reads through the next 1 bit, and tells whether it ended an EOL.
+bool ReadThroughOne(Bits& bits) {
+    constexpr int kZerosInEol = kEol.length - 1;
+    int zeros = 0;
+    while (bits.Read(1) == 0) zeros = std::min(zeros + 1, kZerosInEol);
+    return zeros == kZerosInEol;
+}
+
+void SkipThroughEol(Bits& bits) {
+    while (!ReadThroughOne(bits)) {
+    }
+}
+
+// Any number of zeros may come before an EOL as fill.
+bool AtEol(Bits& bits) {
+    return bits.Peek(kEol.length) <= kEol.value;
+}
+
+}  // namespace
+
+ByteView CcittDecoder::ReversingSource::NextChunk() {
+    if (pending.empty()) pending = source->NextChunk();
+    const size_t count = std::min(pending.size(), buffer.size());
+    std::ranges::transform(pending.first(count), buffer.begin(), [](uint8_t byte) { return kReversedBits[byte]; });
+    pending = pending.subspan(count);
+    return {buffer.data(), count};
+}
+
+CcittDecoder::CcittDecoder(const CcittFormat& format)
+    : format_(format), reference_(format.width), current_(format.width), painter_(format.width) {}
+
+void CcittDecoder::Start(ChunkSource& source) {
+    reversed_.source = &source;
+    reversed_.pending = {};
+    bits_.emplace(format_.order == BitOrder::MsbFirst ? source : reversed_, ErrFaxData);
+    reference_.Clear();
+    eols_ = 0;
+}
+
+void CcittDecoder::DecodeRow(ByteSpan row) {
+    current_.Clear();
+    switch (format_.coding) {
+        case CcittCoding::ModifiedHuffman: ReadHuffmanRow(*bits_); break;
+        case CcittCoding::Group4: ReadGroup4Row(*bits_); break;
+        default: ReadGroup3Row(*bits_);
+    }
+    painter_.Paint(current_, row);
+    std::swap(current_, reference_);
+}
+
+void CcittDecoder::ReadHuffmanRow(Bits& bits) {
+    Require(ReadRuns(bits, current_, format_.width) == RowEnd::Complete, ErrFaxData);
+    bits.AlignToByte();
+}
+
+// The EOL between two rows is left to the second, so that the last row needs none after it.
+void CcittDecoder::ReadGroup3Row(Bits& bits) {
+    if (eols_ == kEolsInRtc) return;
+    if (eols_ == 0) {
+        SkipThroughEol(bits);
+        eols_ = 1;
+    }
+    const bool twoDimensional = format_.coding == CcittCoding::Group3TwoD && bits.Read(1) == 0;
+    if (!AtEol(bits)) eols_ = 0;
+    const RowEnd end =
+        twoDimensional ? ReadModes(bits, current_, format_.width, reference_) : ReadRuns(bits, current_, format_.width);
+    if (end == RowEnd::Complete) return;
+    SkipThroughEol(bits);
+    ++eols_;
+    Require(end != RowEnd::NoModeCode, ErrFaxEarlyEol);
+}
+
+void CcittDecoder::ReadGroup4Row(Bits& bits) {
+    if (eols_ == kEolsInEofb) return;
+    if (!AtEol(bits)) eols_ = 0;
+    const RowEnd end = ReadModes(bits, current_, format_.width, reference_);
+    if (end == RowEnd::Complete || end == RowEnd::BadExtension) return;
+    Require(end != RowEnd::BadOffset, ErrBadCodeData);
+    Require(ReadThroughOne(bits), end == RowEnd::NoModeCode ? ErrBadCodeData : ErrFaxData);
+    ++eols_;
+}
+
+}  // namespace mivo
