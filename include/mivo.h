@@ -15,5 +15,6 @@
 #include "mivo/palette.h"
 #include "mivo/processing.h"
 #include "mivo/status.h"
+#include "mivo/tiff.h"
 
 #endif
