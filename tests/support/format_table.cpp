@@ -3,6 +3,11 @@
 
 namespace mivo::test {
 
+// ImageMagick is a poor judge of 4-bit files: it writes their colours with 4 bits too.
+static const char* const kPillowReader =
+    "python3 -c 'import sys; from PIL import Image; "
+    "Image.open(\"picture\").convert(\"RGB\").save(sys.stdout.buffer, \"PPM\")'";
+
 const std::vector<FormatCase>& FormatCases() {
     static const std::vector<FormatCase> kCases = {
         // ---- JPEG ----
@@ -15,8 +20,10 @@ const std::vector<FormatCase>& FormatCases() {
 
         // ---- From PCs ----
         {.name = "bmp",
-         .saves = {{FmtBmp, {1, 4, 8, 24}}, {FmtBmpOs2, {1, 4, 8, 24}}, {FmtBmpOs2v2, {1, 4, 8, 24}}},
-         .peerReader = "convert bmp:picture ppm:-",
+         .saves = {{FmtBmp, {1, 4, 8, 24}},
+                   {FmtBmpOs2, {1, 4, 8, 24}, FmtBmpOs2, 0, "bmptopnm picture"},
+                   {FmtBmpOs2v2, {1, 4, 8, 24}}},
+         .peerReader = kPillowReader,
          .peerWriters = {{1, "ppmtobmp -bpp 1 in.ppm"},
                          {4, "ppmtobmp -bpp 4 in.ppm"},
                          {8, "ppmtobmp -os2 -bpp 8 in.ppm"},

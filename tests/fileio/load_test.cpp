@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "support/format_cases.h"
+#include "support/tools.h"
+
+namespace mivo::test {
+namespace {
+
+constexpr unsigned kWhole = LoadFlagAllocate | LoadFlagStore;
+
+Bitmap SaveAsBmp(const char* name, int width, int height, Layout layout) {
+    Bitmap picture = MakePicture(width, height, layout);
+    EXPECT_EQ(MV_SaveBitmap(name, &picture, FmtBmp, 0, 0), StatusOk);
+    return picture;
+}
+
+TEST(FileInfo, TellsMissingFromEmptyFromUnknown) {
+    FileInfoRecord info;
+    EXPECT_EQ(MV_FileInfo("missing", &info), ErrOpen);
+    WriteFileBytes("empty", {});
+    EXPECT_EQ(MV_FileInfo("empty", &info), ErrRead);
+
+    const std::pair<const char*, const char*> names[] = {
+        {"photo.final.jpeg", "photo.fin"}, {"averylongname.tiff", "averylon.tif"}, {"bare", "bare"}, {"a..b", "a"}};
+    for (const auto& [name, shortName] : names) {
+        WriteFileBytes(name, File{9, 9, 9, 9});
+        EXPECT_EQ(MV_FileInfo(name, &info), ErrBadFormat);
+        EXPECT_STREQ(info.Name, shortName);
+    }
+    EXPECT_EQ(std::tuple(info.FileSize, info.ColourOrder, info.Pages), std::tuple(4u, -1, 1));
+    EXPECT_STREQ(info.Compression, "None");
+}
+
+TEST(LoadFile, GivesEveryDepthAndOrder) {
+    for (const int fileBits : {1, 4, 8, 24}) {
+        Bitmap picture = SaveAsBmp("in", 13, 9, {fileBits});
+        for (const Layout want : AllLayouts()) {
+            SCOPED_TRACE(testing::Message() << fileBits << " bits as " << want);
+            Bitmap loaded, expected;
+            RowCollector rows;
+            ASSERT_EQ(MV_LoadFile("in", &loaded, want.bits, want.order, kWhole, RowCollector::Collect, &rows),
+                      StatusOk);
+            EXPECT_EQ(loaded.BitsPerPixel, want.bits ? want.bits : fileBits);
+            EXPECT_EQ(rows.bytes, StorageOf(loaded));
+
+            const bool dithered = loaded.BitsPerPixel <= 8 && loaded.BitsPerPixel < fileBits;
+            MV_CopyBitmap(&expected, &picture);
+            if (dithered) MV_DitherBitmap(&expected, DitherOrdered, want.bits);
+            EXPECT_EQ((loaded.Flags & BmpFlagFixedPalette) != 0, dithered);
+            EXPECT_LE(MaxDifference(ImageOf(loaded), ImageOf(expected)), want.bits == 16 ? 7 : 0);
+            EXPECT_TRUE(want.bits <= 8 || loaded.ColourOrder == want.order);
+        }
+    }
+}
+
+TEST(LoadFile, TheFixedPaletteCanBeForced) {
+    Bitmap picture = SaveAsBmp("in", 13, 9, {1});
+    Bitmap loaded;
+    ASSERT_EQ(MV_LoadFile("in", &loaded, 8, 0, kWhole | LoadFlagFixedPalette, nullptr, nullptr), StatusOk);
+    EXPECT_TRUE(loaded.Flags & BmpFlagFixedPalette);
+    EXPECT_EQ(ImageOf(loaded), ImageOf(picture));
+}
+
+TEST(LoadFile, StoringWithoutStorageIsRefusedBeforeTheRecordIsTouched) {
+    Bitmap picture = SaveAsBmp("in", 3, 3, {24});
+    EXPECT_EQ(MV_LoadFile("in", &picture, 0, 0, LoadFlagStore, nullptr, nullptr), ErrNoBitmap);
+    EXPECT_TRUE(picture.Flags & BmpFlagAllocated);
+}
+
+TEST(LoadFile, MemoryLoadsNest) {
+    Bitmap picture = MakePicture(5, 4);
+    static File file;
+    file = Saved(picture, FmtBmp);
+    const RowCallback loadAgain = [](BitmapRecord*, unsigned char*, int, void*) { return int(Shown(file).width == 5); };
+    Bitmap outer;
+    EXPECT_EQ(MV_LoadMemory(file.data(), &outer, 0, 1, kWhole, loadAgain, nullptr, unsigned(file.size())), StatusOk);
+    EXPECT_EQ(ImageOf(outer), ImageOf(picture));
+}
+
+TEST(OneFormat, TheRecordTellsWhatIsWanted) {
+    Bitmap picture = SaveAsBmp("in", 12, 6, {24});
+    const struct {
+        int order, bits, resultBits, resultOrder;
+    } cases[] = {{OrderUnspecified, 24, 24, OrderBgr}, {OrderRgb, 32, 24, OrderRgb}, {OrderBgr, 4, 4, OrderRgb}};
+    for (const auto& c : cases) {
+        Bitmap record, expected;
+        record.ColourOrder = c.order;
+        RowCollector rows;
+        ASSERT_EQ(MV_LoadBMPFile("in", &record, RowCollector::Collect, c.bits, &rows), StatusOk);
+        EXPECT_EQ(std::pair(record.BitsPerPixel, record.ColourOrder), std::pair(c.resultBits, c.resultOrder));
+        MV_LoadBitmap("in", &expected, c.resultBits, OrderBgr);
+        EXPECT_EQ(rows.Shown(record), ImageOf(expected));
+    }
+}
+
+TEST(OneFormat, ARecordOfJunkIsSafeAndArgumentsAreChecked) {
+    Bitmap picture = SaveAsBmp("in", 12, 6, {8});
+    Bitmap record;
+    std::memset(static_cast<BitmapRecord*>(&record), 0x17, sizeof(BitmapRecord));
+    RowCollector rows;
+    ASSERT_EQ(MV_LoadBMPFile("in", &record, RowCollector::Collect, 8, &rows), StatusOk);
+    EXPECT_EQ(rows.Shown(record), ImageOf(picture));
+
+    EXPECT_EQ(MV_LoadBMPFile(nullptr, &record, RowCollector::Collect, 2, &rows), ErrBitsPerPixel);
+    EXPECT_EQ(MV_LoadBMPFile(nullptr, &record, RowCollector::Collect, 8, &rows), ErrNoFileName);
+    EXPECT_EQ(MV_LoadBMPFile("missing", &record, RowCollector::Collect, 8, &rows), ErrOpen);
+}
+
+TEST(OneFormat, ScalingFillsEveryRowOfAnAllocatedBitmap) {
+    SaveAsBmp("in", 30, 700, {8});
+    for (const int height : {1, 2, 233, 699, 701, 1501}) {
+        Bitmap target = MakePicture(17, height, {8});
+        RowCollector rows;
+        ASSERT_EQ(MV_LoadBMPFile("in", &target, RowCollector::Collect, 4, &rows), StatusOk);
+        EXPECT_EQ(std::tuple(rows.rows, target.Width, target.BytesPerLine), std::tuple(height, 17, 12));
+    }
+}
+
+TEST(Resize, CopiesPixelsByThePattern) {
+    const struct {
+        int bits, from, to;
+        File line, expected;
+    } cases[] = {{8, 4, 6, {1, 2, 3, 4, 0, 0}, {1, 1, 2, 3, 3, 4}},
+                 {8, 6, 3, {1, 2, 3, 4, 5, 6}, {1, 3, 5, 4, 5, 6}},
+                 {8, 3, 7, {1, 2, 3, 0, 0, 0, 0}, {1, 1, 1, 2, 2, 3, 3}},
+                 {1, 8, 16, {0xB1, 0}, {0xCF, 0x03}},
+                 {4, 1, 3, {0x70, 0x09}, {0x77, 0x79}},
+                 {24, 1, 2, {1, 2, 3, 0, 0, 0}, {1, 2, 3, 1, 2, 3}}};
+    for (auto c : cases) {
+        ResizeState* state = nullptr;
+        ASSERT_EQ(MV_StartResize(c.from, 200, c.to, 100, &state), StatusOk);
+        int width = 0, repeat = 0;
+        for (const int row : {1, 2}) {
+            EXPECT_EQ(MV_Resize(c.line.data(), row, c.bits, &width, &repeat, state), StatusOk);
+            EXPECT_EQ(std::pair(width, repeat), std::pair(c.to, row - 1));
+        }
+        EXPECT_EQ(c.line, c.expected);
+        MV_StopResize(state);
+    }
+    ResizeState* state = nullptr;
+    EXPECT_EQ(MV_StartResize(0, 1, 1, 1, &state), ErrBadParameter);
+}
+
+TEST(Offset, APictureLivesInsideAnotherFile) {
+    WriteFileBytes("archive", File(500, 0xEE));
+    HANDLE file = CreateFileA("archive", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    Bitmap picture = MakePicture(8, 5);
+    unsigned written = 0;
+    EXPECT_EQ(MV_SaveFileOffset(file, 100, &written, &picture, FmtBmp, 0, 0, 0, nullptr, nullptr), StatusOk);
+    Bitmap loaded, cut;
+    EXPECT_EQ(MV_LoadFileOffset(file, 100, int(written), &loaded, 0, 1, kWhole, nullptr, nullptr), StatusOk);
+    EXPECT_EQ(MV_LoadFileOffset(file, 100, int(written) - 1, &cut, 0, 1, kWhole, nullptr, nullptr), ErrRead);
+    EXPECT_TRUE(CloseHandle(file));
+
+    EXPECT_EQ(ImageOf(loaded), ImageOf(picture));
+    EXPECT_EQ(written, 54u + 24 * 5);
+    EXPECT_EQ(ReadFileBytes("archive"), FileBuilder().PadTo(100, 0xEE).Append(Saved(picture, FmtBmp)).PadTo(500, 0xEE));
+}
+
+TEST(Redirect, OneFunctionCanBeReplacedAlone) {
+    Bitmap picture = SaveAsBmp("in", 8, 5, {24});
+    static int reads;
+    reads = 0;
+    const FileIoRead trickle = [](int handle, void* buffer, int /*count*/) {
+        DWORD done = 0;
+        ++reads;
+        return ReadFile(reinterpret_cast<HANDLE>(intptr_t{handle}), buffer, 1, &done, nullptr) ? int(done) : -1;
+    };
+    MV_RedirectIO(nullptr, trickle, nullptr, nullptr, nullptr);
+    Bitmap loaded;
+    EXPECT_EQ(MV_LoadBitmap("in", &loaded, 0, OrderBgr), StatusOk);
+    MV_RedirectIO(nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(ImageOf(loaded), ImageOf(picture));
+    EXPECT_GE(reads, 174);
+}
+
+}  // namespace
+}  // namespace mivo::test

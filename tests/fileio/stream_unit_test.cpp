@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "fileio/bits.h"
+
+namespace mivo {
+namespace {
+
+TEST(GrowingStream, AWritePastTheEndZeroesTheGap) {
+    GrowingStream stream;
+    stream.WriteAt(0, Bytes{1});
+    stream.WriteAt(100000, Bytes{2});
+    Bytes expected(100001);
+    expected.front() = 1;
+    expected.back() = 2;
+    EXPECT_TRUE(std::ranges::equal(stream.Written(), expected));
+    EXPECT_EQ(stream.ReadAt(100001, expected), 0u);
+    EXPECT_EQ(Guard([&] { stream.WriteAt(-1, expected); }), ErrSeek);
+}
+
+// A GrowingStream is read through the buffer, and a MemoryStream in place.
+TEST(ByteReader, ReadsTheSameBytesWhereverItSeeks) {
+    std::mt19937 random(1);
+    Bytes bytes(200000);
+    for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
+    GrowingStream buffered;
+    buffered.WriteAt(0, bytes);
+    MemoryStream direct(bytes);
+    for (Stream* stream : std::initializer_list<Stream*>{&buffered, &direct}) {
+        ByteReader in(*stream);
+        for (int round = 0; round < 300; ++round) {
+            const size_t start = random() % 150000, count = random() % (round % 2 ? 50000 : 20);
+            in.Select(start, count + 1);
+            ASSERT_EQ(in.U8(), bytes[start]);
+            ASSERT_EQ(std::memcmp(in.Peek(count + 9).data(), &bytes[start + 1], count), 0);
+            ASSERT_EQ(Guard([&] { in.Take(count + 1); }), ErrRead);
+            in.Take(count);
+            ASSERT_TRUE(in.AtEnd());
+        }
+    }
+}
+
+template <BitOrder Order>
+void ExpectCodesSurvive(uint8_t firstByte) {
+    GrowingStream stream;
+    ByteWriter out(stream);
+    BitWriter<Order> writer(out);
+    const auto code = [](int i) { return i * 2654435761u >> (31 - i % 32); };
+    writer.Write(0x13, 5);
+    writer.AlignToByte();
+    for (int i = 0; i < 32000; ++i) writer.Write(code(i), i % 32 + 1);
+    writer.Flush();
+    out.Flush();
+
+    ByteReader in(stream);
+    BitReader<Order> reader(in, ErrFaxData);
+    EXPECT_EQ(reader.Read(8), firstByte);
+    for (int i = 0; i < 32000; ++i) ASSERT_EQ(reader.Read(i % 32 + 1), code(i));
+    EXPECT_EQ(reader.Peek(9), 0u);
+    EXPECT_EQ(Guard([&] { reader.Drop(1); }), ErrFaxData);
+}
+
+TEST(Bits, CodesOfEveryWidthSurviveInEitherOrder) {
+    ExpectCodesSurvive<BitOrder::MsbFirst>(0x98);
+    ExpectCodesSurvive<BitOrder::LsbFirst>(0x13);
+}
+
+}  // namespace
+}  // namespace mivo

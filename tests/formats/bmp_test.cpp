@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "support/format_cases.h"
+#include "support/tools.h"
+
+namespace mivo::test {
+namespace {
+
+// Headers with a palette of four entries.
+FileBuilder Headers(int width, int height, int bits, int compression, int size = 40) {
+    FileBuilder file;
+    file.Text("BM").U32({0, 0, 14 + size + 16, size, width, height}).U16({1, bits});
+    return file.U32({compression, 0, 0, 3937, 4}).PadTo(14 + size).U32({0, 1, 2, 3});
+}
+
+File StoredRows(const File& file) {
+    Bitmap bitmap;
+    EXPECT_EQ(Load(file, bitmap), StatusOk);
+    return StorageOf(bitmap);
+}
+
+TEST(Bmp, WritesItsHeadersExactly) {
+    Bitmap picture = FromImage({2, 1, {RGB(255, 255, 255), 0}}, {1});
+    picture.XResolution = 300;
+    FileBuilder windows, os2;
+    windows.Text("BM").U32({66, 0, 62, 40, 2, 1}).U16({1, 1}).U32({0, 4, 11811, 5906, 0, 0, 0, 0xFFFFFF, 0x80});
+    os2.Text("BM").U32({36, 0, 32, 12}).U16({2, 1, 1, 1}).U8({0, 0, 0, 255, 255, 255}).U32({0x80});
+    for (const auto& [kind, expected] : {std::pair{BmpKindWindows, windows}, {BmpKindOs2, os2}}) {
+        ASSERT_EQ(MV_SaveBMPBitmap("out", &picture, 1, kind), StatusOk);
+        EXPECT_EQ(ReadFileBytes("out"), expected);
+    }
+
+    FileInfoRecord info;
+    ASSERT_EQ(MV_FileInfoMemory(windows.data(), &info, 54), StatusOk);
+    EXPECT_EQ(std::tuple(info.XResolution, info.YResolution, info.HeaderSize), std::tuple(300, 150, 48));
+    EXPECT_STREQ(info.Name, "DUMMY");
+}
+
+TEST(Bmp, DecodesRunsDeltasAndOverruns) {
+    EXPECT_EQ(StoredRows(Headers(4, 5, 8, BI_RLE8).U8({1, 3, 0, 2, 1, 2, 9, 1, 0, 0, 0, 3, 1, 2, 3, 0, 0, 1})),
+              (File{3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 2, 3, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(StoredRows(Headers(8, 1, 4, BI_RLE4).U8({5, 0x12, 0, 3, 0x32, 0x10})), (File{0x12, 0x12, 0x13, 0x21}));
+}
+
+TEST(Bmp, ReadsTopDownFilesArraysAndShortPalettes) {
+    const Image upright = {1, 2, {RGB(0, 0, 1), RGB(0, 0, 3)}};
+    EXPECT_EQ(Shown(Headers(1, -2, 8, BI_RGB).U32({1}).U8({3})), upright);
+    EXPECT_EQ(Shown(Headers(1, 2, 8, BI_RGB, 124).U32({3, 1})), upright);
+
+    File array = FileBuilder().Text("BA").PadTo(14).Append(Headers(1, 2, 8, BI_RGB).U32({3, 1}));
+    array[24] += 14;  // the offset of the pixels counts from the start of the file
+    EXPECT_EQ(Shown(array), upright);
+}
+
+TEST(Bmp, RefusesWhatItCannotShow) {
+    const std::pair<File, int> cases[] = {{Headers(1, 1, 16, BI_RGB).U32({0}), ErrBadFormat},
+                                          {Headers(1, 1, 8, BI_RLE4).U8({1, 1}), ErrBadFormat},
+                                          {Headers(1, 1, 24, BI_RLE8).U8({3, 1}), ErrBadFormat},
+                                          {Headers(-1, 1, 8, BI_RGB).U32({0}), ErrBadImageSize},
+                                          {Headers(65536, 65536, 8, BI_RLE8).U8({0, 1}), ErrBadImageSize},
+                                          {Headers(2, 2, 8, BI_RLE8).U8({2, 1, 0, 0, 1, 1}), ErrRead}};
+    for (const auto& [file, status] : cases) {
+        Bitmap bitmap;
+        EXPECT_EQ(Load(file, bitmap), status);
+    }
+}
+
+TEST(Bmp, OnlyTheOldestHeaderLimitsTheWidth) {
+    Bitmap wide = MakePicture(65536, 1, {8});
+    EXPECT_EQ(MV_SaveBMPBitmap("out", &wide, 8, BmpKindOs2), ErrBadImageSize);
+    EXPECT_FALSE(FileExists("out"));
+    ASSERT_EQ(MV_SaveBMPBitmap("out", &wide, 8, BmpKindOs2v2), StatusOk);
+    Bitmap loaded;
+    ASSERT_EQ(MV_LoadBMPBitmap("out", &loaded), StatusOk);
+    EXPECT_EQ(ImageOf(loaded), ImageOf(wide));
+}
+
+}  // namespace
+}  // namespace mivo::test
