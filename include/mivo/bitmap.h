@@ -109,6 +109,11 @@ MV_ASSERT_OFFSET(BitmapRecord, ViewPerspective, 1172);
 MV_ASSERT_OFFSET(BitmapRecord, DitherStatePointer, 1188);
 MV_ASSERT_OFFSET(BitmapRecord, XResolution, 1256);
 
+/* Receives `rowCount` rows of the bitmap's BytesPerLine, depth and colour order from a load or a conversion. They come
+ * in storage order, or in GIF's four passes when the bitmap has BmpFlagInterlaced. Any result but StatusOk stops the
+ * operation, and is its result. */
+typedef int(MV_CDECL* RowCallback)(BitmapRecord* bitmap, unsigned char* rows, int rowCount, void* userData);
+
 /* ---- Making and freeing ---- */
 
 /* Describes a picture, without storage or palette: bottom-up, in B,G,R order, with the default dither method and

@@ -75,24 +75,20 @@ enum ColorResFlag {
     ColorResDitherShift = 16
 };
 
-/* Is given each converted line in storage order (`lines` is 1), and the record that describes it, before the line is
- * stored. Any result but StatusOk stops the conversion. */
-typedef int(MV_CDECL* ColorResCallback)(BitmapRecord* bitmap, unsigned char* line, int lines, void* userData);
-
 /* Converts `source` to another depth or palette. `target` is the source itself, or a record that is overwritten, not
  * freed, or NULL when the lines are for the callback alone. Reports progress. ErrBadParameter for a source that is NULL
- * or has no storage.
+ * or has no storage. The callback, if any, is given each line before it is stored, with a record that describes the
+ * result and has its colours in PaletteSlots.
  *
  * Up to 8 bits, `colours` entries of the palette are used; 0 means all. With ColorResUserPalette they are those of
  * `palette`, or for NULL of the source. In the optimised modes `palette` may be NULL; if not, its entries are kept but
  * for those marked EntryFree. The lines are dithered unless the optimised palette holds all of the source's. */
 int MV_API MV_ColorResBitmap(BitmapRecord* source, BitmapRecord* target, int bits, unsigned int flags,
-                             const RGBQUAD* palette, int colours, ColorResCallback callback, void* userData);
+                             const RGBQUAD* palette, int colours, RowCallback callback, void* userData);
 
 /* MV_ColorResBitmap in place, with the bitmap's own DitherMethod added to the flags and, for ColorResUserPalette, the
  * first entries of its own palette. */
-int MV_API MV_ColorResolution(BitmapRecord* bitmap, int bits, unsigned int flags, ColorResCallback callback,
-                              void* userData);
+int MV_API MV_ColorResolution(BitmapRecord* bitmap, int bits, unsigned int flags, RowCallback callback, void* userData);
 
 /* Dithers `source` to an optimised palette of at most `colours` entries (1 to 256, else ErrNotSupported), at the least
  * depth that holds them. `target` is the source itself or a record that is overwritten. Reports progress. */

@@ -99,11 +99,6 @@ enum LoadFlag {
     LoadFlagJpegOption = 16   /* deliver every pass of a progressive JPEG, each from the first row */
 };
 
-/* Receives `rowCount` rows of the bitmap's BytesPerLine, depth and colour order. They come in storage order, or in
- * GIF's four passes when the bitmap has BmpFlagInterlaced. Any result but StatusOk stops the load, and is its result.
- */
-typedef int(MV_CDECL* RowCallback)(BitmapRecord* bitmap, unsigned char* rows, int rowCount, void* userData);
-
 /* Loads any recognised file at the depth and colour order asked for; 0 and OrderUnspecified, like any other invalid
  * value, stand for the file's own. Fewer bits than the file has are dithered to the fixed palette.
  *

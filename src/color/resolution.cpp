@@ -14,7 +14,7 @@ struct Request {
     int method;
     const RGBQUAD* palette;
     int colors;
-    ColorResCallback callback;
+    RowCallback callback;
     void* userData;
 };
 
@@ -161,11 +161,6 @@ void ColorResBitmap(BitmapRecord& source, BitmapRecord* target, Request request)
     Require(IsDepth(request.bits), ErrBadParameter);
     const int most = ColorsAtDepth(request.bits);
     if (request.colors <= 0 || request.colors > most) request.colors = most;
-    Palette callersPalette;  // it may lie in the record that is about to be overwritten
-    if (target && target != &source && request.palette == target->PaletteSlots) {
-        callersPalette = ToPalette(target->PaletteSlots);
-        request.palette = callersPalette.data();
-    }
     OwnedBitmap result;
     InitResult(result, source, target, request.bits);
     Plan plan = most > 0 ? PreparePalette(source, result, request) : PrepareOrder(result, request.mode);
@@ -200,7 +195,7 @@ void OptimizeBitmap(BitmapRecord& source, BitmapRecord& target, int method, int 
 using namespace mivo;
 
 int MV_API MV_ColorResBitmap(BitmapRecord* source, BitmapRecord* target, int bits, unsigned flags,
-                             const RGBQUAD* palette, int colours, ColorResCallback callback, void* userData) {
+                             const RGBQUAD* palette, int colours, RowCallback callback, void* userData) {
     const auto method = static_cast<uint8_t>(flags >> ColorResDitherShift);
     return Guard([&] {
         ColorResBitmap(Allocated(source, ErrBadParameter), target,
@@ -208,8 +203,7 @@ int MV_API MV_ColorResBitmap(BitmapRecord* source, BitmapRecord* target, int bit
     });
 }
 
-int MV_API MV_ColorResolution(BitmapRecord* bitmap, int bits, unsigned flags, ColorResCallback callback,
-                              void* userData) {
+int MV_API MV_ColorResolution(BitmapRecord* bitmap, int bits, unsigned flags, RowCallback callback, void* userData) {
     if (!bitmap || !IsAllocated(*bitmap)) return ErrNoBitmap;
     return MV_ColorResBitmap(bitmap, bitmap, bits,
                              flags | static_cast<unsigned>(bitmap->DitherMethod) << ColorResDitherShift,
