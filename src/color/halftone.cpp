@@ -8,7 +8,7 @@ namespace mivo {
 namespace {
 
 LineConverter GreyConverter(const BitmapRecord& bitmap) {
-    Require(GetPaletteEntryCount(ActivePalette(bitmap)) >= ColorsAtDepth(bitmap.BitsPerPixel), ErrNoBitmap);
+    RequirePalette(bitmap);
     return {FormatOf(bitmap), {BitsGrey}};
 }
 

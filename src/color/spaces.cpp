@@ -1,4 +1,6 @@
 // Colour spaces. The integer formulas, with their truncations, are part of the buffers' format.
+#include "color/spaces.h"
+
 #include <algorithm>
 #include <array>
 
@@ -198,6 +200,15 @@ void ConvertColorSpace(const void* source, void* target, size_t pixels, unsigned
 }
 
 }  // namespace
+
+void ConvertFromBgr(ColorSpace space, ByteView source, ByteSpan target, size_t pixels) {
+    kSpaces[space].fromBgr(source.data(), target.data(), pixels);
+}
+
+void ConvertToBgr(ColorSpace space, ByteView source, ByteSpan target, size_t pixels) {
+    kSpaces[space].toBgr(source.data(), target.data(), pixels);
+}
+
 }  // namespace mivo
 
 using namespace mivo;

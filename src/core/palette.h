@@ -69,6 +69,11 @@ inline HPALETTE ActivePalette(const BitmapRecord& bitmap) {
     return bitmap.Flags & BmpFlagFixedPalette ? bitmap.SecondPaletteHandle : bitmap.PaletteHandle;
 }
 
+// ErrNoBitmap for a bitmap of up to 8 bits whose active handle is missing or too short.
+inline void RequirePalette(const BitmapRecord& bitmap) {
+    Require(GetPaletteEntryCount(ActivePalette(bitmap)) >= ColorsAtDepth(bitmap.BitsPerPixel), ErrNoBitmap);
+}
+
 // The colours that the bitmap's indices stand for: those of the active handle, or without one those of the slots.
 Palette ColorsOf(const BitmapRecord& bitmap, EntryFlags flags = EntryFlags::Drop);
 

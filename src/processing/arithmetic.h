@@ -6,17 +6,21 @@
 #include <limits>
 #include <type_traits>
 
+#include "core/status.h"
+
 namespace mivo {
 
 inline constexpr int kLevels = 256;
 inline constexpr int kMaxLevel = kLevels - 1;
+inline constexpr int kMidLevel = kLevels / 2;
 
 // Strengths and changes are given in thousandths.
 inline constexpr int kFullChange = 1000;
 
 // That many thousandths of `scale`. Negative ones come out rounded toward zero.
-constexpr int ScaleChange(int change, int scale) {
-    return (change * scale + kFullChange / 2) / kFullChange;
+inline int ScaleChange(int64_t change, int scale) {
+    Require(change >= -kFullChange && change <= kFullChange, ErrBadParameter);
+    return (static_cast<int>(change) * scale + kFullChange / 2) / kFullChange;
 }
 
 template <class T>

@@ -12,6 +12,11 @@ namespace mivo {
 
 inline constexpr int kColorChannels = 3;
 
+// Where a ColourChannel other than ChannelAll lies in a pixel of three bytes.
+constexpr int OffsetOf(unsigned channel, ChannelOrder order = OrderBgr) {
+    return static_cast<int>(order == OrderRgb ? channel - ChannelRed : ChannelBlue - channel);
+}
+
 // What an operation needs of its lines.
 enum class LineKind {
     Alike,        // it treats all channels alike: grey comes as one channel, and 24-bit rows in their own order
@@ -84,6 +89,7 @@ public:
     void Run(FunctionRef<void(ByteSpan)> filter);
 
     int Channels() const { return channels_; }
+    size_t LineSize() const { return stride_ - 2 * margin_; }
     int Centre() const { return centre_; }
     Reach Lines() const { return {centre_, size_, bitmap_.Height}; }
 

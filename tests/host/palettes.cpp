@@ -32,6 +32,13 @@ UINT GetPaletteEntries(HPALETTE palette, UINT first, UINT count, PALETTEENTRY* e
     return count;
 }
 
+UINT SetPaletteEntries(HPALETTE palette, UINT first, UINT count, const PALETTEENTRY* entries) {
+    if (!palette || first >= palette->entries.size()) return 0;
+    count = std::min<UINT>(count, palette->entries.size() - first);
+    std::copy_n(entries, count, palette->entries.begin() + first);
+    return count;
+}
+
 UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF color) {
     if (!palette) return 0;
     const auto distance = [color](PALETTEENTRY entry) {

@@ -25,12 +25,6 @@ Image CounterClockwise(const Image& image) {
     return Flipped(Mirrored(Clockwise(image)));
 }
 
-Bitmap CopyOf(BitmapRecord& bitmap) {
-    Bitmap copy;
-    EXPECT_EQ(MV_CopyBitmap(&copy, &bitmap), StatusOk);
-    return copy;
-}
-
 COLORREF RawFill(BitmapRecord& bitmap) {
     Bitmap filled = CopyOf(bitmap);
     MV_FillBitmap(&filled, kFill);

@@ -42,6 +42,12 @@ void ForEachPicture(const std::vector<Size>& sizes, const std::function<void(Bit
     }
 }
 
+Bitmap CopyOf(BitmapRecord& bitmap) {
+    Bitmap copy;
+    EXPECT_EQ(MV_CopyBitmap(&copy, &bitmap), StatusOk);
+    return copy;
+}
+
 Image MakeImage(int width, int height, const std::function<COLORREF(int, int)>& pixel) {
     Image image{width, height};
     for (int y = 0; y < height; ++y) {

@@ -18,6 +18,8 @@ struct Size {
 // Calls check(bitmap) with a new picture in each layout and size.
 void ForEachPicture(const std::vector<Size>& sizes, const std::function<void(Bitmap&)>& check);
 
+Bitmap CopyOf(BitmapRecord& bitmap);
+
 Image MakeImage(int width, int height, const std::function<COLORREF(int x, int y)>& pixel);
 
 // A colour from its channels: 0 is red, 1 green and 2 blue.
