@@ -11,6 +11,7 @@
 #include "mivo/color.h"
 #include "mivo/files.h"
 #include "mivo/formats.h"
+#include "mivo/display.h"
 #include "mivo/library.h"
 #include "mivo/palette.h"
 #include "mivo/processing.h"

@@ -82,6 +82,8 @@ int GetDeviceCaps(HDC device, int index) {
         case PLANES: return 1;
         case NUMCOLORS: return -1;
         case NUMRESERVED: return 20;
+        case LOGPIXELSX:
+        case LOGPIXELSY: return 96;
         default: return 0;
     }
 }

@@ -125,7 +125,8 @@ constexpr HFILE HFILE_ERROR = -1;
 constexpr int BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
 constexpr int PC_RESERVED = 1, PC_EXPLICIT = 2, PC_NOCOLLAPSE = 4;
 constexpr int BITSPIXEL = 12, PLANES = 14, NUMCOLORS = 24, RASTERCAPS = 38, SIZEPALETTE = 104, NUMRESERVED = 106;
-constexpr int RC_PALETTE = 0x100;
+constexpr int TECHNOLOGY = 2, LOGPIXELSX = 88, LOGPIXELSY = 90;
+constexpr int RC_PALETTE = 0x100, DT_METAFILE = 5;
 constexpr UINT CLR_INVALID = 0xFFFFFFFF;
 
 extern "C" {

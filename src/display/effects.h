@@ -1,0 +1,17 @@
+// The transition effects, each an order in which to paint the pieces of an area.
+#pragma once
+
+#include "core/scope.h"
+#include "mivo.h"
+
+namespace mivo {
+
+constexpr bool IsPaintEffect(int effect) {
+    return effect >= PaintEffectPlain && effect <= PaintEffectWipeDownInterleaved;
+}
+
+// Reports progress between the pieces. They cover the area, which is not empty, exactly once, so that any raster
+// operation ends as the plain paint does.
+void ForEachPiece(int effect, const RECT& area, FunctionRef<void(const RECT&)> paint);
+
+}  // namespace mivo
