@@ -2,9 +2,42 @@
 #ifndef MIVO_TIFF_H
 #define MIVO_TIFF_H
 
-#include "base.h"
+#include "files.h"
 
 MV_BEGIN_DECLS
+
+/* ---- Loading ---- */
+
+/* Hands a page's rows to the callback, a tiled page's a band of tiles at a time. Unlike the other MV_Load...File calls
+ * it delivers them in the file's size, depth and colour order, unless the record has storage that they must fit; `bits`
+ * only goes into InfoHeader. ErrTiffCompression for a compression that is not read (JPEG loads through MV_LoadFile),
+ * and ErrBadFormat for pixels of a kind that is not. Without a PhotometricInterpretation, 0 is white on a CCITT page
+ * and black on any other. */
+int MV_API MV_LoadTIFFile(const char* fileName, BitmapRecord* bitmap, RowCallback callback, int bits, void* userData);
+
+/* Loads a page into a newly allocated bitmap of the depth that MV_FileInfo reports. No bitmap has the depth of a 12-bit
+ * page; the other loaders give its top 8 bits. */
+int MV_API MV_LoadTIFBitmap(const char* fileName, BitmapRecord* bitmap);
+
+/* ---- Saving ---- */
+
+/* The last four take 1 bit only. */
+enum TiffCompressionKind {
+    TiffKindNone = 0,
+    TiffKindLzw = 1,
+    TiffKindCcittMh = 2,
+    TiffKindFaxG3_2D = 3,
+    TiffKindFaxG3 = 4,
+    TiffKindFaxG4 = 5
+};
+
+/* Saves at 1, 4, 8, 16 or 24 bits. Up to 1, which includes 0 for the bitmap's own depth, the fixed palette is used.
+ * When OptPage is 2 or more it does what MV_SaveMultiTIFBitmap does. */
+int MV_API MV_SaveTIFBitmap(const char* fileName, BitmapRecord* bitmap, int bits, int compression);
+
+/* Adds a page after the last, in the file's byte order, or creates the file. A file that is not TIFF gives
+ * ErrBadFormat and stays as it was; after any other failure its earlier pages can still be read. */
+int MV_API MV_SaveMultiTIFBitmap(const char* fileName, BitmapRecord* bitmap, int bits, int compression);
 
 /* ---- Comments ---- */
 

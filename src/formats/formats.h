@@ -6,5 +6,6 @@
 namespace mivo {
 
 extern const Format kBmp;
+extern const Format kTiff;
 
 }  // namespace mivo

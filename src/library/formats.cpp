@@ -10,7 +10,7 @@ static constexpr const Format* kFormats[] = {
 
     // 2 bilevel
 
-    // 3 TIFF
+    &kTiff,
 
     // 4 TGA
 

@@ -13,6 +13,22 @@ const std::vector<FormatCase>& FormatCases() {
         // ---- JPEG ----
 
         // ---- TIFF ----
+        {.name = "tiff",
+         .saves = {{FmtTiff, {1, 4, 8, 24}},
+                   {FmtTiffLzw, {1, 4, 8, 24}, FmtTiff},
+                   {.format = FmtTiff, .depths = {16}, .peerReader = "-"},
+                   {FmtTiffCcittMh, {1}, FmtTiff},
+                   {FmtTiffFaxG3, {1}, FmtTiff},
+                   {FmtTiffFaxG3_2D, {1}, FmtTiff},
+                   {FmtTiffFaxG4, {1}, FmtTiff}},
+         .peerReader = "tiff2rgba -n -c none picture rgb.tif && tifftopnm rgb.tif",
+         .peerWriters = {{24, "ppm2tiff in.ppm a && tiffcp -B -c lzw:2 -p separate -r 4 a b && cat b"},
+                         {24, "convert in.ppm -alpha opaque -depth 8 -compress RLE tiff:-"},
+                         {BitsGrey, "ppmtopgm in.ppm | pamtotiff -lzw -miniswhite -lsb2msb"},
+                         {4, "pamtotiff -color -indexbits=4 -packbits -rowsperstrip=3 in.ppm"},
+                         {1, "convert in.ppm -monochrome -compress Fax -define tiff:rows-per-strip=5 tiff:-"}},
+         .loadRows = MV_LoadTIFFile,
+         .loadBitmap = MV_LoadTIFBitmap},
 
         // ---- Fax ----
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/settings.h"
+#include "formats/tiff/page.h"
 
 namespace mivo::tiff {
 namespace {
@@ -41,8 +42,9 @@ void SetText(Slot& slot, const void* data, unsigned length) {
 }
 
 int ReadComment(ByteReader& in, Tag tag, void* buffer, unsigned size) {
-    if (!HasSignature(in)) return 0;
+    if (Guard([&] { ReadDirectory(in, 1); }) != StatusOk) return 0;
     const Directory directory = ReadDirectory(in, WantedPage(), 0);
+    if (CompressionName(DescribePage(in, directory).compression).empty()) return 0;
     const auto entry = std::ranges::find(directory.entries, tag, &Entry::tag);
     if (entry == directory.entries.end()) return 0;
     const int length = CheckedSize(entry->count, ErrRead);

@@ -79,9 +79,10 @@ Directory ReadDirectory(ByteReader& in, int page, int pagelessTail) {
     const Link link = WalkChain(in, page, pagelessTail);
     in.Seek(link.directory);
     const int count = in.U16();
-    Directory directory = {.page = link.page};
+    Directory directory = {.page = link.page, .offset = link.directory};
     directory.entries.reserve(std::min<int64_t>(count, in.Remaining() / kEntrySize));
     for (int i = 0; i < count; ++i) directory.entries.push_back(ReadEntry(in));
+    if (in.Remaining() >= kFieldSize) directory.nextOffset = in.U32();
     return directory;
 }
 

@@ -42,7 +42,6 @@ enum class Tag : uint16_t {
     TileLength = 323,
     TileOffsets = 324,
     TileByteCounts = 325,
-    InkSet = 332,
     SampleFormat = 339,
     JpegProc = 512,
     JpegInterchangeFormat = 513,
@@ -89,6 +88,8 @@ enum Orientation : uint32_t {
 enum FillOrder : uint32_t { FillOrderMsbFirst = 1, FillOrderLsbFirst = 2 };
 enum PlanarConfiguration : uint32_t { PlanarChunky = 1, PlanarSeparate = 2 };
 enum ResolutionUnit : uint32_t { UnitNone = 1, UnitInch = 2, UnitCentimetre = 3 };
+enum Predictor : uint32_t { PredictorNone = 1, PredictorHorizontal = 2 };
+enum SampleFormat : uint32_t { SampleUnsigned = 1, SampleSigned = 2, SampleFloat = 3 };
 enum T4Option : uint32_t { T4TwoDimensional = 1 };
 
 // Whether an Orientation puts the first row at the bottom.
@@ -109,6 +110,8 @@ struct Entry {
 
 struct Directory {
     int page = 0;  // from 1
+    int64_t offset = 0;
+    int64_t nextOffset = 0;
     Vector<Entry> entries;
 
     // The last entry with the tag, or null.
