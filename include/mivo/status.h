@@ -25,6 +25,27 @@ enum StatusCode {
     ErrQuality = -21,         /* the quality factor is out of range */
     ErrBitsPerPixel = -27,    /* the operation does not take this depth */
 
+    ErrJpegNotRunning = -30,   /* rows were given to a JPEG compression that is not running */
+    ErrJpegBusy = -31,         /* another JPEG-family operation is under way */
+    ErrJpegStream = -34,       /* a JPEG-family file ends inside its headers */
+    ErrJpegFactor = -36,       /* a quality factor outside 1..255 */
+    ErrJpegMode = -38,         /* an unknown sampling mode or JPEG-family format */
+    ErrJpegPixelLayout = -41,  /* pixels in a layout that the JPEG encoder does not take */
+    ErrJpegEmpty = -44,        /* a JPEG picture without width or height */
+    ErrJpegTileSize = -45,     /* tiles or strips that are not made of whole MCUs */
+    ErrJpegBandSize = -46,     /* a band or strip that is too small to be coded */
+    ErrJpegSampling = -48,     /* sampling factors that are not coded */
+    ErrJpegQuantTable = -49,   /* a quantisation table is missing or invalid */
+    ErrJpegDcTable = -50,      /* a DC Huffman table is missing or invalid */
+    ErrJpegAcTable = -51,      /* an AC Huffman table is missing or invalid */
+    ErrJpegSegment = -52,      /* a marker segment's length disagrees with its contents */
+    ErrJpegDcTableCount = -54, /* more than two different DC tables */
+    ErrJpegAcTableCount = -55, /* more than two different AC tables */
+    ErrJpegRegion = -56,       /* a region that starts outside the picture or inside a byte */
+    ErrJpegRowsMissing = -57,  /* a compress-buffer run was ended before its last row */
+    ErrJpegData = -62,         /* the entropy-coded data end early or are corrupt */
+    ErrJpegNoStamp = -65,      /* the file holds no stamp */
+
     ErrFaxData = -73,     /* bad or truncated CCITT data */
     ErrFaxEarlyEol = -74, /* an end-of-line code inside a two-dimensional T.4 row */
     ErrFaxModeCode = -75, /* the data end inside a CCITT uncompressed-mode code */

@@ -1,0 +1,127 @@
+// Bits and Huffman symbols from entropy-coded data. The data are first freed of their stuffing into a buffer that holds
+// more than any MCU can use, so that within an MCU bits are taken without a test. Whether more were taken than there
+// were is found out afterwards, before any pixel is made of them.
+#pragma once
+
+#include "fileio/byte_reader.h"
+#include "jpeg/params.h"
+
+namespace mivo::jpeg {
+
+// A place in that buffer. Loops work on a local copy, which the compiler keeps in registers.
+struct BitCursor {
+    static constexpr unsigned kWordBits = 8 * sizeof(size_t);
+    static constexpr unsigned kRefilledBits = 24;  // the least that Refill leaves, on the 32-bit build
+
+    const uint8_t* next = nullptr;
+    size_t bits = 0;  // beyond `count` they are zero or the very bits that come next
+    unsigned count = 0;
+
+    void Refill() {
+        const auto word = LoadUnaligned<size_t>(next);
+        bits |= static_cast<size_t>(kWordBits == 64 ? __builtin_bswap64(word) : __builtin_bswap32(word)) >> count;
+        next += (kWordBits - 1 - count) / 8;
+        count |= kWordBits - 8;
+    }
+
+    unsigned Peek(unsigned length) const { return bits >> 1 >> (kWordBits - 1 - length); }
+
+    unsigned Take(unsigned length) {
+        const unsigned value = Peek(length);
+        bits <<= length;
+        count -= length;
+        return value;
+    }
+
+    unsigned Read(unsigned length) {
+        Refill();
+        return Take(length);
+    }
+};
+
+// A run of zeros and the value after it, which is 0 only if the symbol has none.
+struct Symbol {
+    unsigned run;
+    unsigned mask;  // as many ones as the value has bits
+    unsigned bits;
+
+    // EXTEND of T.81 F.2.2.1.
+    int Value() const { return static_cast<int>(bits - (2 * bits <= mask ? mask : 0)); }
+};
+
+class HuffmanDecoder {
+public:
+    void JpegBuildHuffmanDecoder(const HuffmanTable& table);
+
+    // Takes a code and the bits of its value. ErrJpegData if the table has no such code.
+    Symbol Decode(BitCursor& in) const {
+        in.Refill();
+        Entry entry = entries_[in.Peek(kLookahead)];
+        if (entry.length == 0) [[unlikely]] {
+            entry = FindLongCode(in.Peek(kMaxCodeLength));
+            in.Take(entry.length);
+            return {entry.run, entry.mask, in.Read(std::bit_width(entry.mask))};
+        }
+        return {entry.run, entry.mask, in.Take(entry.length) & entry.mask};
+    }
+
+private:
+    static constexpr int kLookahead = 11;
+
+    struct Entry {
+        uint8_t length;  // of code and value together; 0 if that takes a search
+        uint8_t run;
+        uint16_t mask;
+    };
+
+    // Here the length is that of the code alone.
+    Entry FindLongCode(unsigned bits) const;
+
+    std::array<Entry, 1 << kLookahead> entries_{};
+    std::array<uint32_t, kMaxCodeLength + 1> limits_{};  // by length: the first 16 bits that start with no such code
+    std::array<int, kMaxCodeLength + 1> offsets_{};      // by length: from a code to its place among the symbols
+    std::optional<HuffmanTable> table_;
+};
+
+class EntropyReader : Pinned {
+public:
+    EntropyReader(ByteReader& in, uint8_t scramble) : in_(in), scramble_(scramble), data_(kCapacity + 2 * kMcuBytes) {}
+
+    // At the input's position, which is the start of a scan or tile.
+    BitCursor Start();
+
+    // Whether the next MCU needs a call of Supply first.
+    bool RunsLow(const BitCursor& at) const { return at.next >= lowMark_; }
+    BitCursor Supply(BitCursor at);
+
+    // ErrJpegData if bits have been taken that the data did not have.
+    void CheckNotPastEnd(const BitCursor& at) const { Require(BitsLeft(at) >= 0, ErrJpegData); }
+
+    // Whether a restart marker comes within a few bytes; and whether it comes after nothing but padding.
+    bool NearRestart(const BitCursor& at) const;
+    bool AtRestart(BitCursor at) const;
+
+    // Goes on behind that marker.
+    BitCursor JpegProcessRestart(const BitCursor& at);
+
+    // Leaves the input at the first marker that is no restart, or at its end.
+    void SkipRestOfScan();
+
+private:
+    static constexpr int kCapacity = 16384;
+    static constexpr int kMcuBytes = kMaxBlocksInMcu * kBlockSize * sizeof(uint32_t) + 4 * sizeof(size_t);
+
+    ptrdiff_t BitsLeft(const BitCursor& at) const { return 8 * (end_ - at.next) + static_cast<int>(at.count); }
+    BitCursor Resume();
+    void JpegRefillInput();
+    void ReadPrefixedByte();
+
+    ByteReader& in_;
+    uint8_t scramble_;
+    Bytes data_;
+    uint8_t* end_ = nullptr;
+    const uint8_t* lowMark_ = nullptr;
+    std::optional<uint8_t> stop_;  // the marker, still unread, that follows the data; EOI where the input ends
+};
+
+}  // namespace mivo::jpeg

@@ -1,0 +1,82 @@
+#include "jpeg/entropy_writer.h"
+
+#include "jpeg/markers.h"
+
+namespace mivo::jpeg {
+namespace {
+
+constexpr int kMaxBlockBytes = kBlockSize * sizeof(uint32_t);
+
+}  // namespace
+
+HuffmanEncoder::HuffmanEncoder(const HuffmanTable& table) {
+    JpegGenerateHuffmanCodes(table, [&](unsigned symbol, unsigned code, unsigned length) {
+        const unsigned size = symbol % 16;
+        codes_[symbol] = {code << size, length + size};
+    });
+}
+
+EntropyWriter::EntropyWriter(ByteWriter& out, uint8_t scramble, int blocksBetweenCommits)
+    : out_(out),
+      scramble_(scramble),
+      packed_(blocksBetweenCommits * kMaxBlockBytes + sizeof(uint64_t)),
+      cursor_{packed_.data()} {}
+
+inline void EntropyWriter::Cursor::JpegPutBits(uint32_t value, unsigned length) {
+    bits = bits << length | value;
+    count += length;
+    StoreUnaligned(next, __builtin_bswap64(bits << (-count % 64)));
+    next += count / 8;
+    count %= 8;
+}
+
+// A negative value is written as the low bits of one less.
+inline void EntropyWriter::Cursor::PutValue(const HuffmanEncoder& table, unsigned run, int value) {
+    const int sign = value >> 31;
+    const unsigned magnitude = (value + sign) ^ sign;
+    const unsigned size = std::bit_width(2 * magnitude + 1) - 1;
+    const HuffmanEncoder::Code code = table[run * 16 + size];
+    JpegPutBits(code.bits | (magnitude ^ (((1u << size) - 1) & sign)), code.length);
+}
+
+void EntropyWriter::JpegEncodeBlock(const Block& block, int& predictor, const HuffmanEncoder& dc,
+                                    const HuffmanEncoder& ac) {
+    Cursor cursor = cursor_;
+    cursor.PutValue(dc, 0, block.coefficients[0] - std::exchange(predictor, block.coefficients[0]));
+    unsigned next = 1;
+    for (uint64_t mask = block.acMask; mask != 0; mask &= mask - 1) {
+        const unsigned position = std::countr_zero(mask);
+        unsigned run = position - next;
+        for (; run > kLongestRun; run -= kLongestRun + 1) cursor.PutValue(ac, kLongestRun, 0);
+        cursor.PutValue(ac, run, block.coefficients[kCoefficientIndex[position]]);
+        next = position + 1;
+    }
+    if (next < kBlockSize) cursor.PutValue(ac, 0, 0);
+    cursor_ = cursor;
+}
+
+void EntropyWriter::Commit() {
+    ByteSpan rest(packed_.data(), std::exchange(cursor_.next, packed_.data()));
+    if (scramble_ != 0) std::ranges::for_each(rest, [key = scramble_](uint8_t& byte) { byte ^= key; });
+    while (const auto* prefix = static_cast<uint8_t*>(std::memchr(rest.data(), kMarkerPrefix ^ scramble_, rest.size()))) {
+        const size_t count = prefix + 1 - rest.data();
+        out_.Write(rest.first(count));
+        out_.U8(kStuffed ^ scramble_);
+        rest = rest.subspan(count);
+    }
+    out_.Write(rest);
+}
+
+void EntropyWriter::Flush(Padding padding) {
+    const unsigned spare = -cursor_.count % 8;
+    cursor_.JpegPutBits(padding == Padding::Ones ? (1u << spare) - 1 : 0, spare);
+    Commit();
+}
+
+void EntropyWriter::JpegWriteMarker(uint8_t code) {
+    Flush(Padding::Ones);
+    out_.U8(kMarkerPrefix ^ scramble_);
+    out_.U8(code ^ scramble_);
+}
+
+}  // namespace mivo::jpeg

@@ -1,0 +1,57 @@
+// Huffman coding of blocks (T.81 F.1.2). Codes are first packed without a single branch into a buffer that holds any
+// span; stuffing is a second pass over the whole bytes.
+#pragma once
+
+#include "fileio/byte_writer.h"
+#include "jpeg/dct.h"
+
+namespace mivo::jpeg {
+
+class HuffmanEncoder {
+public:
+    // Already moved up to leave room for the value, whose bits are counted in the length.
+    struct Code {
+        uint32_t bits = 0;
+        uint32_t length = 0;
+    };
+
+    HuffmanEncoder() = default;
+    explicit HuffmanEncoder(const HuffmanTable& table);
+
+    Code operator[](unsigned symbol) const { return codes_[symbol]; }
+
+private:
+    std::array<Code, 256> codes_{};
+};
+
+// What fills the last byte of a run of coded data.
+enum class Padding { Zeros, Ones };
+
+class EntropyWriter {
+public:
+    EntropyWriter(ByteWriter& out, uint8_t scramble, int blocksBetweenCommits);
+
+    void JpegEncodeBlock(const Block& block, int& predictor, const HuffmanEncoder& dc, const HuffmanEncoder& ac);
+
+    // Passes on the whole bytes that have been coded.
+    void Commit();
+    void Flush(Padding padding);
+    void JpegWriteMarker(uint8_t code);
+
+private:
+    struct Cursor {
+        uint8_t* next;
+        uint64_t bits = 0;
+        unsigned count = 0;  // fewer than 8 between calls
+
+        void JpegPutBits(uint32_t value, unsigned length);
+        void PutValue(const HuffmanEncoder& table, unsigned run, int value);
+    };
+
+    ByteWriter& out_;
+    uint8_t scramble_;
+    Bytes packed_;
+    Cursor cursor_;
+};
+
+}  // namespace mivo::jpeg
