@@ -12,6 +12,7 @@
 #include "mivo/files.h"
 #include "mivo/formats.h"
 #include "mivo/display.h"
+#include "mivo/jpeg.h"
 #include "mivo/library.h"
 #include "mivo/palette.h"
 #include "mivo/processing.h"

@@ -72,7 +72,8 @@ constexpr int kStepBits = 4;
 constexpr auto kInverseFactors = [] {
     Coefficients factors{};
     constexpr int kOne = 1 << (16 + kInverseFraction - kGainBits - kStepBits);
-    for (int i = 0; i < kBlockSize; ++i) factors[i] = static_cast<int16_t>(static_cast<int>(2 * AanFactor(i) * kOne + 1) / 2);
+    for (int i = 0; i < kBlockSize; ++i)
+        factors[i] = static_cast<int16_t>(static_cast<int>(2 * AanFactor(i) * kOne + 1) / 2);
     return factors;
 }();
 
@@ -110,7 +111,8 @@ L Limit(L sample) {
 Quantiser::Quantiser(const QuantTable& table) {
     for (int position = 0; position < kBlockSize; ++position) {
         const int index = kCoefficientIndex[position];
-        const double divisor = table[position] * AanFactor(index) * (1 << (kGainBits + kForwardFraction - kBitsDropped));
+        const double divisor =
+            table[position] * AanFactor(index) * (1 << (kGainBits + kForwardFraction - kBitsDropped));
         int exponent = 0;
         const double mantissa = std::frexp(1 / divisor, &exponent);
         mantissas[index] = static_cast<int16_t>(std::min<int>(std::ceil(std::ldexp(mantissa, 16)), UINT16_MAX));

@@ -30,7 +30,8 @@ std::optional<Rect> Decoder::JpegDecompressRows(ByteSpan pixels, int stride) {
         if ((!begun_ || geometry_.Done()) && !StartPicture()) return std::nullopt;
         band = geometry_.Band() & region_;
         const auto lineAt = [&](int y) { return int64_t{y - band.top} * stride; };
-        Require(band.Empty() || lineAt(band.bottom - 1) + RowBytes(band.Width(), BitsOf(layout_)) <= std::ssize(pixels), ErrBadParameter);
+        Require(band.Empty() || lineAt(band.bottom - 1) + RowBytes(band.Width(), BitsOf(layout_)) <= std::ssize(pixels),
+                ErrBadParameter);
 
         geometry_.WalkBand([&](const Rect& span, bool startsTile) {
             if (!params_.multiScan && span.top < params_.size.height) {  // a last strip has no lines of padding
@@ -53,7 +54,8 @@ bool Decoder::StartPicture() {
     bool show = false;
     do {
         show = progression_.Add(params_.scan);
-        for (const int c : params_.scan.Components()) dequantisers_[c] = Dequantiser(params_.QuantTableOf(params_.components[c]));
+        for (const int c : params_.scan.Components())
+            dequantisers_[c] = Dequantiser(params_.QuantTableOf(params_.components[c]));
         scans_.StartScan();
         if (params_.multiScan) DecodeScan();
     } while (!show && FindNextScan());
@@ -100,7 +102,8 @@ void Decoder::Transform(const Rect& span) {
         for (int y = 0; y < component.down; ++y) {
             const Block* blocks = store_.Row(c, row * component.down + y) + column * component.across;
             int16_t* samples = painter_.Row(c, y * kBlockSide);
-            for (int x = 0; x < count; ++x) JpegInverseDct(blocks[x], dequantisers_[c], samples + x * kBlockSide, Painter::kStride);
+            for (int x = 0; x < count; ++x)
+                JpegInverseDct(blocks[x], dequantisers_[c], samples + x * kBlockSide, Painter::kStride);
         }
     }
 }

@@ -30,7 +30,9 @@ Encoder::Encoder(ByteWriter& out, const JpegParams& params, PixelLayout layout, 
 void Encoder::JpegCompressRows(ByteView pixels, int stride) {
     Require(!Done(), ErrJpegNotRunning);
     const Rect band = Band();
-    const auto offset = [&](int x, int y) { return int64_t{y - band.top} * stride + RowBytes(x - band.left, BitsOf(layout_)); };
+    const auto offset = [&](int x, int y) {
+        return int64_t{y - band.top} * stride + RowBytes(x - band.left, BitsOf(layout_));
+    };
     Require(offset(band.right, band.bottom - 1) <= std::ssize(pixels), ErrBadParameter);
 
     geometry_.WalkBand([&](const Rect& span, bool startsTile) {
@@ -72,13 +74,16 @@ void Encoder::EncodeSpan(int mcus) {
     Block* block = blocks_.data();
     for (int mcu = 0; mcu < mcus; ++mcu) {
         eachBlock([&](int c, int x, int y) {
-            const int16_t* samples = sampler_.Row(c, y * kBlockSide) + (mcu * params_.components[c].across + x) * kBlockSide;
+            const int16_t* samples =
+                sampler_.Row(c, y * kBlockSide) + (mcu * params_.components[c].across + x) * kBlockSide;
             JpegForwardDct(samples, Sampler::kStride, coders_[c].quantiser, *block++);
         });
     }
     block = blocks_.data();
     for (int mcu = 0; mcu < mcus; ++mcu) {
-        eachBlock([&](int c, int, int) { entropy_.JpegEncodeBlock(*block++, coders_[c].predictor, coders_[c].dc, coders_[c].ac); });
+        eachBlock([&](int c, int, int) {
+            entropy_.JpegEncodeBlock(*block++, coders_[c].predictor, coders_[c].dc, coders_[c].ac);
+        });
         if (mcusToRestart_ == 0 || --mcusToRestart_ > 0) continue;
         entropy_.JpegWriteMarker(kRst0 + restartNumber_);
         restartNumber_ = (restartNumber_ + 1) % kRestartMarkers;

@@ -90,10 +90,12 @@ void EntropyReader::JpegRefillInput() {
     const uint8_t* const full = data_.data() + kCapacity;
     while (!stop_ && end_ < full) {
         const ByteView coded = in_.Peek(full - end_);
-        const void* prefix = coded.empty() ? nullptr : std::memchr(coded.data(), kMarkerPrefix ^ scramble_, coded.size());
+        const void* prefix =
+            coded.empty() ? nullptr : std::memchr(coded.data(), kMarkerPrefix ^ scramble_, coded.size());
         const ByteView plain = in_.Take(prefix ? static_cast<const uint8_t*>(prefix) - coded.data() : coded.size());
-        end_ = scramble_ == 0 ? std::ranges::copy(plain, end_).out
-                              : std::ranges::transform(plain, end_, [key = scramble_](uint8_t byte) { return byte ^ key; }).out;
+        end_ = scramble_ == 0
+                   ? std::ranges::copy(plain, end_).out
+                   : std::ranges::transform(plain, end_, [key = scramble_](uint8_t byte) { return byte ^ key; }).out;
         if (prefix || coded.empty()) ReadPrefixedByte();
     }
     lowMark_ = end_ - std::min<ptrdiff_t>(end_ - data_.data(), stop_ ? sizeof(size_t) : kMcuBytes);

@@ -58,7 +58,8 @@ void EntropyWriter::JpegEncodeBlock(const Block& block, int& predictor, const Hu
 void EntropyWriter::Commit() {
     ByteSpan rest(packed_.data(), std::exchange(cursor_.next, packed_.data()));
     if (scramble_ != 0) std::ranges::for_each(rest, [key = scramble_](uint8_t& byte) { byte ^= key; });
-    while (const auto* prefix = static_cast<uint8_t*>(std::memchr(rest.data(), kMarkerPrefix ^ scramble_, rest.size()))) {
+    while (const auto* prefix =
+               static_cast<uint8_t*>(std::memchr(rest.data(), kMarkerPrefix ^ scramble_, rest.size()))) {
         const size_t count = prefix + 1 - rest.data();
         out_.Write(rest.first(count));
         out_.U8(kStuffed ^ scramble_);

@@ -19,8 +19,9 @@ constexpr int kMaxShift = 13;
 // Moves to the next marker whose code is in the range, if there is one nearby.
 bool JfifFindMarker(ByteReader& in, uint8_t lowest, uint8_t highest) {
     const ByteView bytes = in.Peek(kMarkerSearchLimit);
-    const auto found = std::ranges::adjacent_find(
-        bytes, [&](uint8_t prefix, uint8_t code) { return prefix == kMarkerPrefix && code >= lowest && code <= highest; });
+    const auto found = std::ranges::adjacent_find(bytes, [&](uint8_t prefix, uint8_t code) {
+        return prefix == kMarkerPrefix && code >= lowest && code <= highest;
+    });
     if (found == bytes.end()) return false;
     in.Skip(found - bytes.begin());
     return true;
@@ -153,7 +154,8 @@ void MarkerReader::ReadApplicationSegment(int code) {
     constexpr size_t kTransformAt = 11;
     const ByteView body = in_.Take(ReadLength());
     const auto lower = [](uint8_t letter) { return letter | ('a' - 'A'); };
-    if (code == kApp14 && body.size() >= kAdobe.size() && std::ranges::equal(body.first(kAdobe.size()), kAdobe, {}, lower)) {
+    if (code == kApp14 && body.size() >= kAdobe.size() &&
+        std::ranges::equal(body.first(kAdobe.size()), kAdobe, {}, lower)) {
         params_.adobe = true;
         untransformed_ = body.size() > kTransformAt && body[kTransformAt] == 0;
     }
@@ -208,7 +210,8 @@ void MarkerReader::JfifReadFrameHeader(int code) {
     const int height = in_.U16();
     const int width = in_.U16();
     const int count = in_.U8();
-    Require(!betweenScans_ && (precision == 8 || precision == 16) && (count == 1 || count == 3 || count == 4), ErrBadFormat);
+    Require(!betweenScans_ && (precision == 8 || precision == 16) && (count == 1 || count == 3 || count == 4),
+            ErrBadFormat);
     params_.size = {width, height};
     params_.componentCount = count;
     params_.progressive = params_.multiScan = code == kSof2;
@@ -249,7 +252,8 @@ void MarkerReader::JfifReadScanHeader() {
 void MarkerReader::ReadScanComponent(Scan& scan, int place) {
     const int selector = in_.U8();
     const auto components = params_.Components();
-    const int c = params_.multiScan ? std::ranges::find(components, selector, &Component::id) - components.begin() : place;
+    const int c =
+        params_.multiScan ? std::ranges::find(components, selector, &Component::id) - components.begin() : place;
     Require(params_.multiScan ? c < params_.componentCount : selector == place || selector == place + 1, ErrBadFormat);
     Require(std::ranges::count(scan.Components().first(place), c) == 0, ErrBadFormat);
     scan.components[place] = c;
@@ -263,7 +267,8 @@ void MarkerReader::ReadScanComponent(Scan& scan, int place) {
 bool JfifFindStart(ByteReader& in) {
     const ByteView head = in.Peek(3);
     if (StartsWith(head, "\xFF\xD8") || StartsWith(head, "\xFF\xFE")) return true;
-    const bool prefixed = head.size() == 3 && (head[0] == 0 || StartsWith(head, "hs") || (head[0] == 0x18 && head[2] == 0x9C));
+    const bool prefixed =
+        head.size() == 3 && (head[0] == 0 || StartsWith(head, "hs") || (head[0] == 0x18 && head[2] == 0x9C));
     if (!prefixed) return false;
     in.Skip(2);
     return JfifFindMarker(in, kSoi, kSoi);

@@ -57,7 +57,8 @@ void JpegWriteHuffmanTables(ByteWriter& out, const JpegParams& params) {
     const auto eachTable = [&](auto visit) {
         for (int i = 0; i < 2 * kHuffmanSlots; ++i) {
             const int kind = i / kHuffmanSlots, slot = i % kHuffmanSlots;
-            if (const auto& table = (kind == 0 ? params.dcTables : params.acTables)[slot]) visit(kind << 4 | slot, *table);
+            if (const auto& table = (kind == 0 ? params.dcTables : params.acTables)[slot])
+                visit(kind << 4 | slot, *table);
         }
     };
     size_t size = 0;

@@ -25,7 +25,9 @@ bool IsFactor(int factor) {
 }  // namespace
 
 Size Density::DotsPerInch() const {
-    const auto perInch = [](int64_t dots) { return static_cast<int>(std::min<int64_t>((dots * 254 + 50) / 100, INT_MAX)); };
+    const auto perInch = [](int64_t dots) {
+        return static_cast<int>(std::min<int64_t>((dots * 254 + 50) / 100, INT_MAX));
+    };
     switch (units) {
         case DensityUnits::PerInch: return {x, y};
         case DensityUnits::PerCentimetre: return {perInch(x), perInch(y)};

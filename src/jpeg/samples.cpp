@@ -69,9 +69,9 @@ uint8_t DitheredNibble(Rgb color, int threshold) {
 
 template <class L>
 void JpegForwardConvert(const uint8_t* bgr, YccLines lines, int width) {
-    constexpr int kHeadroom = 7;                            // the bits by which a level can be raised in a lane
-    constexpr int kExcess = kHeadroom - kForwardFraction;   // and those of them that a sample does not keep
-    constexpr int kBias = 5 - (kMidLevel << kHeadroom);     // the 5 rounds, and makes up for two MulHigh
+    constexpr int kHeadroom = 7;                           // the bits by which a level can be raised in a lane
+    constexpr int kExcess = kHeadroom - kForwardFraction;  // and those of them that a sample does not keep
+    constexpr int kBias = 5 - (kMidLevel << kHeadroom);    // the 5 rounds, and makes up for two MulHigh
     for (int group = 0; group < width; group += kPixelGroup) {
         const Channels<L> channels = L::LoadBgr(bgr + 3 * group);
         for (int i = 0, x = group; i < kPixelGroup / kLanes; ++i, x += kLanes) {
@@ -144,7 +144,8 @@ void Sampler::Sample(const uint8_t* pixels, int stride, Size given, int width) {
     if (pixelsPerSample_[1].width != 2) return;
     const int lines = pixelsPerSample_[1].height;
     for (const int c : {1, 2}) {
-        for (int y = 0; y < kBlockSide; ++y) HalveChroma(Row(c, y * lines), Row(c, (y + 1) * lines - 1), Row(c, y), width);
+        for (int y = 0; y < kBlockSide; ++y)
+            HalveChroma(Row(c, y * lines), Row(c, (y + 1) * lines - 1), Row(c, y), width);
     }
 }
 
@@ -212,9 +213,11 @@ void Painter::GreyLine(int line, int width) {
 
 void Painter::ColorLine(int line, int width) {
     const bool half = pixelsPerSample_[1].width == 2 && pixelsPerSample_[2].width == 2;
-    const auto chroma = [&](int c) { return half ? Row(c, line / pixelsPerSample_[c].height) : FullWidthRow(c, line, width); };
-    JpegInverseConvert({FullWidthRow(0, line, width), chroma(1), chroma(2)}, half ? ChromaWidth::Half : ChromaWidth::Full,
-                       bgr_.data(), width);
+    const auto chroma = [&](int c) {
+        return half ? Row(c, line / pixelsPerSample_[c].height) : FullWidthRow(c, line, width);
+    };
+    JpegInverseConvert({FullWidthRow(0, line, width), chroma(1), chroma(2)},
+                       half ? ChromaWidth::Half : ChromaWidth::Full, bgr_.data(), width);
     if (!hasBlack_) return;
     JpegInverseConvertGray(FullWidthRow(kMaxComponents - 1, line, width), levels_.data(), width);
     for (int i = 0; i < 3 * width; ++i) bgr_[i] = std::max(levels_[i / 3] - bgr_[i], 0);
@@ -223,16 +226,19 @@ void Painter::ColorLine(int line, int width) {
 void Painter::Pack(const uint8_t* bgr, const Rect& part, int y, uint8_t* pixels, int origin) const {
     const auto each = [&](auto put) {
         const ScreenRow& thresholds = kOrderedDitherMatrix[y % kScreenSize];
-        for (int x = part.left; x < part.right; ++x) put(x - origin, Bgr::Get(bgr, x - part.left), thresholds[x % kScreenSize]);
+        for (int x = part.left; x < part.right; ++x)
+            put(x - origin, Bgr::Get(bgr, x - part.left), thresholds[x % kScreenSize]);
     };
     switch (layout_) {
         case PixelLayout::Bgr: std::copy_n(bgr, 3 * part.Width(), pixels + 3 * (part.left - origin)); return;
         case PixelLayout::BgrPadded: return each([&](size_t x, Rgb color, int) { Bgr::Put(pixels + 4 * x, 0, color); });
         case PixelLayout::Words:
             return each([&](int x, Rgb color, int) { DirectPixel<16, OrderBgr>::Put(pixels, x, color); });
-        case PixelLayout::Bytes: return each([&](int x, Rgb color, int level) { pixels[x] = Dithered332(color, level); });
+        case PixelLayout::Bytes:
+            return each([&](int x, Rgb color, int level) { pixels[x] = Dithered332(color, level); });
         case PixelLayout::Nibbles:
-            return each([&](int x, Rgb color, int level) { RawPixel<4>::Put(pixels, x ^ 1, DitheredNibble(color, level)); });
+            return each(
+                [&](int x, Rgb color, int level) { RawPixel<4>::Put(pixels, x ^ 1, DitheredNibble(color, level)); });
     }
 }
 

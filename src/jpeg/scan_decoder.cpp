@@ -75,7 +75,8 @@ BitCursor ScanDecoder::PrepareMcu(BitCursor in) {
     return in;
 }
 
-[[gnu::always_inline]] inline void ScanDecoder::JpegDecodeBlockBaseline(BitCursor& in, Block& block, ComponentState& state) {
+[[gnu::always_inline]] inline void ScanDecoder::JpegDecodeBlockBaseline(BitCursor& in, Block& block,
+                                                                        ComponentState& state) {
     for (int at = 0; at < kBlockSize; at += kLanes) Sse2Lanes::All(0).Store(&block.coefficients[at]);
     block.coefficients[0] = DecodeDc(in, *state.dc, state.predictor);
     const HuffmanDecoder& table = *state.ac;
@@ -92,9 +93,11 @@ BitCursor ScanDecoder::PrepareMcu(BitCursor in) {
     block.acMask = position > 1 ? PositionMask(1, kBlockSize - 1) : 0;
 }
 
-[[gnu::always_inline]] inline void ScanDecoder::JpegDecodeBlockFirstScan(BitCursor& in, Block& block, ComponentState& state) {
+[[gnu::always_inline]] inline void ScanDecoder::JpegDecodeBlockFirstScan(BitCursor& in, Block& block,
+                                                                         ComponentState& state) {
     const int weight = 1 << scan_.shift;
-    if (scan_.first == 0) block.coefficients[0] = static_cast<int16_t>(DecodeDc(in, *state.dc, state.predictor) * weight);
+    if (scan_.first == 0)
+        block.coefficients[0] = static_cast<int16_t>(DecodeDc(in, *state.dc, state.predictor) * weight);
     if (endOfBandRun_ > 0) {
         --endOfBandRun_;
         return;
@@ -115,7 +118,8 @@ BitCursor ScanDecoder::PrepareMcu(BitCursor in) {
 
 // The block's mask tells zero coefficients, which runs count, from the others, which take corrections, without a visit
 // to each of them.
-[[gnu::always_inline]] inline void ScanDecoder::JpegDecodeBlockRefineScan(BitCursor& in, Block& block, ComponentState& state) {
+[[gnu::always_inline]] inline void ScanDecoder::JpegDecodeBlockRefineScan(BitCursor& in, Block& block,
+                                                                          ComponentState& state) {
     const int weight = 1 << scan_.shift;
     if (scan_.first == 0) block.coefficients[0] |= static_cast<int16_t>(in.Read(1) * weight);
     const uint64_t known = block.acMask;
@@ -160,7 +164,8 @@ void ScanDecoder::DecodeRow(CoefficientStore& store, int row, int count) {
     for (const int c : scan_.Components()) {
         const Component& shape = scan_.componentCount > 1 ? params_.components[c] : Component{};
         for (int y = 0; y < shape.down; ++y) {
-            for (int x = 0; x < shape.across; ++x) all[used++] = {store.Row(c, row * shape.down + y) + x, shape.across, &states_[c]};
+            for (int x = 0; x < shape.across; ++x)
+                all[used++] = {store.Row(c, row * shape.down + y) + x, shape.across, &states_[c]};
         }
     }
     const std::span<Unit> units(all.data(), used);

@@ -1,12 +1,14 @@
 // The table of formats.
 #include "formats/formats.h"
 
+#include "jpeg/jpeg_file.h"
+
 namespace mivo {
 
 // In the order of probing: strong signatures first, and last the headerless fax, which only the caller can recognise.
 // clang-format off
 static constexpr const Format* kFormats[] = {
-    // 1 JPEG family
+    &kJpegFamily,
 
     // 2 bilevel
 

@@ -11,6 +11,28 @@ static const char* const kPillowReader =
 const std::vector<FormatCase>& FormatCases() {
     static const std::vector<FormatCase> kCases = {
         // ---- JPEG ----
+        {.name = "jfif",
+         .saves = {{FmtJfif, {BitsGrey, 24}, FmtJfif, 8},
+                   {FmtJfif2x2, {24}, FmtJfif, 8},
+                   {FmtJfif2x1, {24}, FmtJfif, 8}},
+         .peerReader = "djpeg -strict picture",
+         .peerWriters = {{24, "cjpeg -quality 95 -optimize -restart 1B in.ppm"},
+                         {24, "cjpeg -quality 95 -progressive -sample 2x1 in.ppm"},
+                         {24, "cjpeg -quality 95 -sample 1x2 -scans <(echo '0; 1 2;') in.ppm"},
+                         {24,
+                          "convert in.ppm -negate -separate -size $(identify -format %G in.ppm) xc:black "
+                          "-channel CMYK -set colorspace CMYK -combine -quality 95 jpeg:-"},
+                         {BitsGrey, "cjpeg -quality 95 -grayscale -progressive -restart 1 in.ppm"}},
+         .minPsnr = 25},
+        {.name = "jpeg_container",
+         .saves = {{FmtMivoJpeg, {BitsGrey, 24}, FmtMivoJpeg, 2}, {FmtMivoJpegAlt, {24}, FmtMivoJpeg, -5}},
+         .minPsnr = 25},
+        {.name = "tiff_jpeg",
+         .saves = {{FmtTiffJpeg, {BitsGrey, 24}, FmtTiffJpeg, 8},
+                   {FmtTiffJpeg2x2, {24}, FmtTiffJpeg, 8},
+                   {FmtTiffJpeg2x1, {24}, FmtTiffJpeg, 8}},
+         .peerReader = "tiff2rgba -c none picture rgba.tif && tifftopnm rgba.tif",
+         .minPsnr = 25},
 
         // ---- TIFF ----
         {.name = "tiff",

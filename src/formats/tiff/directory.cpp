@@ -150,6 +150,16 @@ void PageWriter::Rewrite() {
 
 void PageWriter::Finish() {
     Rewrite();
+    LinkIn();
+}
+
+void PageWriter::Update(Tag tag, uint32_t value) {
+    const auto index = std::ranges::find(entries_, tag, &Entry::tag) - entries_.begin();
+    Set(tag, value);
+    out_.Patch(start_ + sizeof(uint16_t) + (index + 1) * kEntrySize - kFieldSize, [&] { out_.U32(value); });
+}
+
+void PageWriter::LinkIn() {
     if (link_ != 0) out_.Patch(link_, [&] { out_.U32(start_); });
 }
 

@@ -174,6 +174,11 @@ public:
     // were.
     void Finish();
 
+    // In place of Finish, for output that cannot take the whole directory again: Update sets a LONG entry and writes
+    // just its value field, and LinkIn is the last step.
+    void Update(Tag tag, uint32_t value);
+    void LinkIn();
+
 private:
     void WriteEntries();
 

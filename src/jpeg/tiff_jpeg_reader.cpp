@@ -1,0 +1,221 @@
+#include "jpeg/geometry.h"
+#include "jpeg/tiff_jpeg.h"
+
+namespace mivo::jpeg {
+namespace {
+
+using namespace tiff;
+
+int ToInt(uint32_t value) {
+    return static_cast<int>(std::min<uint32_t>(value, INT_MAX));
+}
+
+class IfdReader {
+public:
+    IfdReader(ByteReader& in, int page) : in_(in), directory_(ReadDirectory(in, page, 0)), order_(in.ByteOrder()) {}
+
+    JpegParams Read(JpegMarkerCallback callback);
+
+private:
+    uint32_t Single(Tag tag, uint32_t absent) const;
+    Vector<uint32_t> Values(Tag tag, Tag otherName = {});
+    Vector<uint32_t> PerComponent(Tag tag);
+    bool IsLegacy() const;
+
+    void CheckKind() const;
+    void ReadComponents();
+    int ReadReference(int components);
+    void ReadPlacement();
+    int ReadResolution(Tag tag);
+    void ReadTiling();
+    Vector<Extent> ReadExtents();
+    void ReadTables();
+    HuffmanTable ReadHuffmanTable(uint32_t offset, TableClass kind);
+    void ReadEmbeddedStream(uint32_t offset, JpegMarkerCallback callback);
+
+    ByteReader& in_;
+    Directory directory_;
+    std::endian order_;
+    JpegParams params_{.variant = JpegVariantTiff};
+};
+
+uint32_t IfdReader::Single(Tag tag, uint32_t absent) const {
+    const Entry* entry = directory_.Find(tag);
+    Require(!entry || entry->count == 1, ErrBadFormat);
+    return entry ? entry->value : absent;
+}
+
+Vector<uint32_t> IfdReader::Values(Tag tag, Tag otherName) {
+    const Entry* entry = directory_.Find(tag);
+    if (!entry && otherName != Tag{}) entry = directory_.Find(otherName);
+    return entry ? ReadValues(in_, *entry) : Vector<uint32_t>();
+}
+
+// A single value serves them all. Empty without the entry.
+Vector<uint32_t> IfdReader::PerComponent(Tag tag) {
+    Vector<uint32_t> values = Values(tag);
+    Require(values.size() <= 1 || values.size() >= params_.componentCount, ErrBadFormat);
+    if (!values.empty()) values.resize(params_.componentCount, uint32_t{values[0]});
+    return values;
+}
+
+// Files from before TIFF 6.0 was final: whole numbers for rationals, and the opposite row order.
+bool IfdReader::IsLegacy() const {
+    const Entry* reference = directory_.Find(Tag::ReferenceBlackWhite);
+    return reference && reference->type == Type::Long && directory_.Find(Tag::JpegLegacyMarker);
+}
+
+JpegParams IfdReader::Read(JpegMarkerCallback callback) {
+    CheckKind();
+    ReadComponents();
+    ReadPlacement();
+    ReadTiling();
+    if (const uint32_t stream = Single(Tag::JpegInterchangeFormat, 0)) {
+        ReadEmbeddedStream(stream, callback);
+    } else {
+        ReadTables();
+    }
+    return std::move(params_);
+}
+
+void IfdReader::CheckKind() const {
+    Require(Single(Tag::Compression, CompressionNone) == CompressionJpeg &&
+                Single(Tag::PlanarConfiguration, PlanarChunky) == PlanarChunky &&
+                Single(Tag::JpegProc, kBaselineProcess) <= kBaselineProcess &&
+                Single(Tag::YCbCrPositioning, kCosited) == kCosited && !directory_.Find(Tag::YCbCrCoefficients),
+            ErrBadFormat);
+}
+
+void IfdReader::ReadComponents() {
+    const uint32_t samples = Single(Tag::SamplesPerPixel, 1);
+    const uint32_t photometric = Single(Tag::Photometric, PhotometricBlackIsZero);
+    Require(samples == 1 || samples == 3 || samples == 4, ErrBadFormat);
+    Require(photometric <= PhotometricRgb || photometric == PhotometricSeparated || photometric == PhotometricYCbCr,
+            ErrBadFormat);
+
+    Vector<uint32_t> factors(2, photometric == PhotometricYCbCr ? 2 : 1);
+    if (const Entry* entry = directory_.Find(Tag::YCbCrSubSampling)) {
+        Require(entry->type == Type::Short && entry->count == factors.size(), ErrBadFormat);
+        factors = ReadValues(in_, *entry);
+        for (const uint32_t factor : factors) Require(factor == 1 || factor == 2 || factor == 4, ErrBadFormat);
+    }
+    const int count = ReadReference(static_cast<int>(samples));
+    SetComponents(params_, count, count == 1 ? 1 : factors[0], count == 1 ? 1 : factors[1]);
+    for (const uint32_t bits : PerComponent(Tag::BitsPerSample)) Require(bits == 8, ErrBadFormat);
+}
+
+// Only the full range of levels is decoded. A reference without chroma makes the picture grey.
+int IfdReader::ReadReference(int components) {
+    const Entry* entry = directory_.Find(Tag::ReferenceBlackWhite);
+    if (!entry) return components;
+    Require((entry->type == Type::Long || entry->type == Type::Rational) && entry->count == kGreyReference.size(),
+            ErrBadFormat);
+    const Vector<uint32_t> values = ReadValues(in_, *entry);
+    for (size_t i = 0; i < kGreyReference.size(); ++i) {
+        const uint32_t numerator = values[i * values.size() / kGreyReference.size()];
+        if (numerator == kYCbCrReference[i]) continue;
+        Require(numerator == kGreyReference[i], ErrBadFormat);
+        components = 1;
+    }
+    return components;
+}
+
+void IfdReader::ReadPlacement() {
+    const uint32_t orientation = Single(Tag::Orientation, OrientationTopLeft);
+    const uint32_t unit = Single(Tag::ResolutionUnit, UnitNone);
+    params_.page = directory_.page;
+    params_.size = {ToInt(Single(Tag::ImageWidth, 0)), ToInt(Single(Tag::ImageLength, 0))};
+    params_.topDown = (orientation >= OrientationTopLeft && orientation < OrientationLeftBottom &&
+                       !IsBottomUp(orientation)) != IsLegacy();
+    params_.density = {unit == UnitInch         ? DensityUnits::PerInch
+                       : unit == UnitCentimetre ? DensityUnits::PerCentimetre
+                                                : DensityUnits::None,
+                       ReadResolution(Tag::XResolution), ReadResolution(Tag::YResolution)};
+}
+
+int IfdReader::ReadResolution(Tag tag) {
+    Single(tag, 0);
+    const Entry* entry = directory_.Find(tag);
+    return entry ? ToInt(IsLegacy() ? ReadValues(in_, *entry)[0] : ReadRational(in_, *entry)) : 0;
+}
+
+void IfdReader::ReadTiling() {
+    const Size size = params_.size;
+    Size tile = {ToInt(Single(Tag::TileWidth, kOneTile)),
+                 ToInt(Single(Tag::TileLength, Single(Tag::RowsPerStrip, kOneTile)))};
+    Require(tile.width >= size.width || tile.height >= size.height || tile.height % kBlockSide == 0, ErrBadFormat);
+    if (tile.width >= std::max<int>(size.width, UINT16_MAX)) tile.width = kOneTile;
+    params_.tileSize = tile;
+    params_.tiles = ReadExtents();
+    params_.restartInterval = ToInt(Single(Tag::JpegRestartInterval, 0));
+}
+
+Vector<Extent> IfdReader::ReadExtents() {
+    const Vector<uint32_t> offsets = Values(Tag::TileOffsets, Tag::StripOffsets);
+    const Vector<uint32_t> sizes = Values(Tag::TileByteCounts, Tag::StripByteCounts);
+    Require(sizes.empty() || sizes.size() == offsets.size(), ErrBadFormat);
+    // The size of a lone tile is unknown in a stream whose writer could not go back to it.
+    const bool sized = !sizes.empty() && (sizes.size() > 1 || (sizes[0] != 0 && !IsLegacy()));
+    Vector<Extent> tiles(offsets.size());
+    for (size_t i = 0; i < tiles.size(); ++i) tiles[i] = {offsets[i], sized ? sizes[i] : in_.Size()};
+    return tiles;
+}
+
+void IfdReader::ReadTables() {
+    const Vector<uint32_t> quant = PerComponent(Tag::JpegQTables);
+    const Vector<uint32_t> dc = PerComponent(Tag::JpegDcTables);
+    const Vector<uint32_t> ac = PerComponent(Tag::JpegAcTables);
+    if (!dc.empty()) params_.dcTables = {};
+    if (!ac.empty()) params_.acTables = {};
+    for (int c = 0; c < params_.componentCount; ++c) {
+        Component& component = params_.components[c];
+        if (!quant.empty()) {
+            in_.Seek(quant[c]);
+            std::ranges::copy(in_.Take(kBlockSize), params_.quantTables[component.quantSlot = c].emplace().begin());
+        }
+        if (!dc.empty())
+            component.dcSlot = ShareSlot(params_.dcTables, ReadHuffmanTable(dc[c], TableClass::Dc), ErrBadFormat);
+        if (!ac.empty())
+            component.acSlot = ShareSlot(params_.acTables, ReadHuffmanTable(ac[c], TableClass::Ac), ErrBadFormat);
+    }
+}
+
+HuffmanTable IfdReader::ReadHuffmanTable(uint32_t offset, TableClass kind) {
+    HuffmanTable table;
+    in_.Seek(offset);
+    in_.Read(table.counts);
+    JpegCheckTable(table, kind);
+    CopyBytes(table.symbols, in_.Take(table.SymbolCount()));
+    return table;
+}
+
+// The stream's headers hold over the directory. Its data either run on behind them, or are cut into the tiles.
+void IfdReader::ReadEmbeddedStream(uint32_t offset, JpegMarkerCallback callback) {
+    Vector<Extent> tiles = std::move(params_.tiles);
+    in_.Seek(offset);
+    Require(JfifFindStart(in_), ErrBadFormat);
+    const MarkerSummary summary = JfifReadMarkers(in_, params_, callback);
+    in_.SetByteOrder(order_);
+    if (summary.tableSegments < 2) ReadTables();
+
+    const int64_t dataStart = params_.tiles[0].offset;
+    if (!summary.hasScan) {
+        params_.tiles = std::move(tiles);
+    } else if (tiles.size() > 1 && !params_.multiScan) {
+        const int64_t end = tiles[0].offset + tiles[0].size;
+        if (tiles[0].offset < dataStart && dataStart < end) tiles[0] = {dataStart, end - dataStart};
+        params_.tiles = std::move(tiles);
+    } else {
+        params_.tileSize = {kOneTile, kOneTile};
+        if (!params_.multiScan && tiles.size() == 1 && tiles[0].offset > dataStart) params_.tiles = std::move(tiles);
+    }
+}
+
+}  // namespace
+
+JpegParams TiffJpegReadIfd(ByteReader& in, int page, JpegMarkerCallback callback) {
+    const auto ending = in.EndGives(ErrJpegStream);
+    return IfdReader(in, page).Read(callback);
+}
+
+}  // namespace mivo::jpeg
