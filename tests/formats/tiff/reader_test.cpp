@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "support/resources.h"
+#include "support/tools.h"
+#include "tiff_files.h"
+
+namespace mivo::test {
+namespace {
+
+constexpr int kLzw = 5;
+constexpr int kPackBits = 32773;
+
+constexpr COLORREF Grey(int level) {
+    return RGB(level, level, level);
+}
+
+// Codes of 9 bits, first bit first.
+File NineBitCodes(std::initializer_list<int> codes) {
+    File bytes((codes.size() * 9 + 7) / 8);
+    size_t at = 0;
+    for (const int code : codes) {
+        for (int bit = 8; bit >= 0; --bit, ++at) bytes[at / 8] |= (code >> bit & 1) << (7 - at % 8);
+    }
+    return bytes;
+}
+
+int LoadRows(const File& file, RowCollector& rows, Bitmap& record, int bits = 8) {
+    WriteFileBytes("picture", file);
+    return MV_LoadTIFFile("picture", &record, RowCollector::Collect, bits, &rows);
+}
+
+TEST(TiffReader, ReadsEveryLayoutThatTiffcpWrites) {
+    struct Source {
+        int bits;
+        std::string command;
+        std::string compressions;
+        std::string planes = "contig";
+    };
+    const Source sources[] = {
+        {1, "ppmtopgm in.ppm | pamthreshold -simple | pamtotiff -miniswhite",
+         "none lzw packbits g3 g3:2d g3:2d:fill g4"},
+        {1,
+         "python3 -c \"from PIL import Image; Image.open('in.ppm').convert('1').save('mh.tif', "
+         "compression='tiff_ccitt')\" && cat mh.tif",
+         "same"},
+        {4, "pamtotiff -color -indexbits=4 in.ppm", "none lzw packbits"},
+        {8, "pamtotiff -color in.ppm", "none lzw:2 packbits"},
+        {24, "ppm2tiff in.ppm a && cat a", "none lzw lzw:2 packbits", "contig separate"},
+        {24, "convert in.ppm -alpha opaque -depth 8 tiff:-", "lzw:2", "contig separate"},
+        {24, "python3 -c \"from PIL import Image; Image.open('in.ppm').convert('CMYK').save('k.tif')\" && cat k.tif",
+         "none lzw:2 packbits"},
+    };
+    for (const Source& source : sources) {
+        Bitmap picture = MakePicture(75, 41, {source.bits});
+        const Image image = ImageOf(picture);
+        WriteFileBytes("in.ppm", ToPpm(image));
+        std::istringstream names(
+            MustRun("(" + source.command + ") > source.tif && for c in " + source.compressions + "; do for p in " +
+                    source.planes +
+                    "; do for o in '-L -r 1000' '-B -r 7' '-L -r 1 -f lsb2msb' '-B -t -w 32 -l 16 -f lsb2msb' " +
+                    "'-L -t -w 128 -l 64'; do n=${c//:/_}$p${o// /}.tif; [ $c = same ] || how=\"-c $c\"; " +
+                    "tiffcp $how -p $p $o source.tif $n && echo $n || exit; done; done; done"));
+        for (std::string name; names >> name;) {
+            Bitmap loaded;
+            ASSERT_EQ(MV_LoadTIFBitmap(name.c_str(), &loaded), StatusOk) << source.command << ": " << name;
+            ASSERT_EQ(ImageOf(loaded), image) << source.command << ": " << name;
+        }
+    }
+}
+
+TEST(TiffReader, ReadsHandMadePagesInBothByteOrders) {
+    struct Case {
+        const char* what;
+        Tags tags;
+        File pixels;
+        std::vector<COLORREF> shown;
+    };
+    const Case cases[] = {
+        {"8 bits called RGB", {{kPhotometric, {2}}}, {3, 200}, {Grey(3), Grey(200)}},
+        {"no photometric", {{kPhotometric, {}}}, {3, 200}, {Grey(3), Grey(200)}},
+        {"no depth", {{kBits, {}}, {kPhotometric, {0}}}, {0x40}, {Grey(255), Grey(0)}},
+        {"rising 4 bits", {{kBits, {4}}}, {0x0F}, {Grey(8), Grey(248)}},
+        {"falling 4 bits", {{kBits, {4}}, {kPhotometric, {0}}}, {0x0F}, {Grey(247), Grey(7)}},
+        {"short colour map", {{kColorMap, {0x1234, 0, 0x56FF, 0, 0x7800, 0xFFFF}}}, {0, 1}, {0x785612, 0xFF0000}},
+        {"12 bits", {{kBits, {12}}}, {0x0A, 0x0A, 0x77, 0x77}, {Grey(0xA0), Grey(255)}},
+        {"one size for three samples",
+         {{kSamples, {3}}, {kPhotometric, {2}}},
+         {1, 2, 3, 4, 5, 6},
+         {0x030201, 0x060504}},
+        {"CMYK",
+         {{kBits, {8, 8, 8, 8}}, {kSamples, {4}}, {kPhotometric, {5}}},
+         {100, 0, 5, 200, 10, 20, 30, 0},
+         {RGB(0, 55, 50), RGB(245, 235, 225)}},
+        {"5-5-5 differences",
+         {{kBits, {5, 5, 5}}, {kSamples, {3}}, {kPhotometric, {2}}, {kCompression, {kLzw}}, {kPredictor, {2}}},
+         NineBitCodes({256, 0x1F, 0x7C, 0x01, 0x00}),
+         {RGB(255, 0, 255), RGB(255, 0, 0)}},
+        {"upside down", {{kWidth, {1}}, {kHeight, {2}}, {kOrientation, {4}}}, {1, 2}, {Grey(2), Grey(1)}},
+        {"understated only strip", {{kByteCounts, {1}}}, {1, 2}, {Grey(1), Grey(2)}},
+        {"strips of untold height",
+         {{kWidth, {1}}, {kHeight, {3}}, {kOffsets, {10, 8}}, {kByteCounts, {1, 2}}},
+         {1, 2, 3},
+         {Grey(3), Grey(1), Grey(2)}},
+        {"padded strips",
+         {{kWidth, {1}}, {kHeight, {2}}, {kRowsPerStrip, {1}}, {kOffsets, {8, 10}}, {kByteCounts, {2, 1}}},
+         {1, 99, 2},
+         {Grey(1), Grey(2)}},
+        {"PackBits past the row",
+         {{kHeight, {2}}, {kCompression, {kPackBits}}},
+         {0x80, 0xFE, 5, 2, 6, 7, 8},
+         {Grey(5), Grey(5), Grey(6), Grey(7)}},
+        {"LZW code ahead of the table",
+         {{kWidth, {3}}, {kCompression, {kLzw}}},
+         NineBitCodes({256, 256, 9, 400}),
+         {Grey(9), Grey(9), Grey(9)}},
+    };
+    for (const Case& c : cases) {
+        for (const bool bigEndian : {false, true}) {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(Shown(HandMadeTiff(c.tags, c.pixels, bigEndian)).pixels, c.shown) << bigEndian;
+        }
+    }
+}
+
+TEST(TiffReader, RefusesWhatItCannotShow) {
+    struct Case {
+        const char* what;
+        Tags tags;
+        int status;
+        File pixels = File(64, 1);
+    };
+    const Case cases[] = {
+        {"16-bit grey", {{kBits, {16}}}, ErrBadFormat},
+        {"48-bit colour", {{kBits, {16}}, {kSamples, {3}}, {kPhotometric, {2}}}, ErrBadFormat},
+        {"grey with alpha", {{kBits, {8, 8}}, {kSamples, {2}}}, ErrBadFormat},
+        {"4-bit grey with alpha", {{kBits, {4}}, {kSamples, {2}}}, ErrBadFormat},
+        {"2 bits", {{kBits, {2}}}, ErrBadFormat},
+        {"5-6-5", {{kBits, {5, 6, 5}}, {kSamples, {3}}, {kPhotometric, {2}}}, ErrBadFormat},
+        {"YCbCr", {{kSamples, {3}}, {kPhotometric, {6}}}, ErrBadFormat},
+        {"32-bit grey", {{kBits, {32}}}, ErrBadFormat},
+        {"signed", {{kSampleFormat, {2}}}, ErrBadFormat},
+        {"unknown predictor", {{kCompression, {kLzw}}, {kPredictor, {3}}}, ErrBadFormat},
+        {"tiles of no height", {{kTileWidth, {16}}}, ErrBadFormat},
+        {"tiles that split a byte", {{kBits, {1}}, {kTileWidth, {1}}, {kRowsPerStrip, {1}}}, ErrBadFormat},
+        {"JPEG", {{kCompression, {6}}}, ErrTiffCompression},
+        {"deflate", {{kCompression, {8}}}, ErrTiffCompression},
+        {"no width", {{kWidth, {}}}, ErrBadImageSize},
+        {"no strips", {{kOffsets, {}}}, ErrRead},
+        {"strip beyond the file", {{kOffsets, {1 << 30}}}, ErrRead},
+        {"strip that runs into the directory", {{kHeight, {33}}}, ErrRead},
+        {"too few strips", {{kHeight, {3}}, {kRowsPerStrip, {1}}, {kOffsets, {8, 10}}, {kByteCounts, {2, 2}}}, ErrRead},
+        {"tall tile", {{kHeight, {1 << 29}}, {kTileWidth, {16}}, {kRowsPerStrip, {1 << 29}}}, ErrRead},
+        {"early end code", {{kCompression, {kLzw}}}, ErrBadCodeData, NineBitCodes({256, 1, 257, 2})},
+        {"string after a clear code", {{kCompression, {kLzw}}}, ErrBadCodeData, NineBitCodes({256, 300, 1, 2})},
+        {"invalid run code", {{kCompression, {2}}}, ErrFaxData, {0, 0x80, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const PeakMemory peak;
+        RowCollector rows;
+        Bitmap record;
+        EXPECT_EQ(LoadRows(HandMadeTiff(c.tags, c.pixels), rows, record), c.status) << c.what;
+        EXPECT_LT(peak.Bytes(), 1u << 20) << c.what;
+    }
+}
+
+TEST(TiffReader, CountsBeyondTheFileCostNoMemory) {
+    for (const auto& [tag, status] : {std::pair(kOffsets, ErrBadFormat), {kBits, ErrBadFormat}, {kColorMap, ErrRead}}) {
+        File file = HandMadeTiff({{kColorMap, {1, 2, 3}}}, {0, 0});
+        SetNumberAt(file, TiffDirectory(file).entries[tag].position + 4, 0x0FFFFFFF);
+        const PeakMemory peak;
+        Bitmap bitmap;
+        EXPECT_EQ(Load(file, bitmap), status) << tag;
+        EXPECT_LT(peak.Bytes(), 1u << 20);
+    }
+}
+
+TEST(TiffReader, DescribesAPage) {
+    const Tags tags = {{kBits, {5, 5, 5}}, {kSamples, {3}},          {kPhotometric, {2}},      {kOrientation, {8}},
+                       {kGrayUnit, {4}},   {kXResolution, {237, 2}}, {kYResolution, {300, 0}}, {kUnit, {3}}};
+    const File file = HandMadeTiff(tags, {0, 0, 0, 0}, true);
+    FileInfoRecord info;
+    ASSERT_EQ(MV_FileInfoMemory(file.data(), &info, file.size()), StatusOk);
+    EXPECT_EQ(std::tuple(info.Format, info.BitsPerPixel, info.ImageBytes, info.ColourOrder, info.ViewPerspective),
+              std::tuple(FmtTiff, 16, 4, OrderBgr, ViewBottomUp));
+    EXPECT_EQ(std::tuple(info.XResolution, info.YResolution, info.GrayResponseUnit), std::tuple(300, 0, 4));
+
+    RowCollector rows;
+    Bitmap record;
+    ASSERT_EQ(LoadRows(file, rows, record, 1), StatusOk);
+    EXPECT_EQ(std::tuple(record.BitsPerPixel, record.InfoHeader.biBitCount, record.SourceFormat, record.XResolution,
+                         record.GrayResponseUnit),
+              std::tuple(16, 1, FmtTiff, 300, 4));
+}
+
+TEST(TiffReader, NamesTheCompression) {
+    const std::pair<int, std::string> names[] = {
+        {1, "None"}, {2, "CCITT"}, {3, "CCITT Group 3 Fax"},  {4, "CCITT Group 4 Fax"},
+        {5, "LZW"},  {6, "JPEG"},  {kPackBits, "Run Length"}, {7, ""}};
+    for (const auto& [compression, name] : names) {
+        const File file = HandMadeTiff({{kCompression, {compression}}}, {0, 0});
+        FileInfoRecord info;
+        ASSERT_EQ(MV_FileInfoMemory(file.data(), &info, file.size()), name.empty() ? ErrBadFormat : StatusOk);
+        if (name.empty()) continue;
+        EXPECT_EQ(info.Compression, name);
+        EXPECT_EQ(info.Format, compression == 6 ? FmtTiffJpeg : FmtTiff);
+    }
+}
+
+TEST(TiffReader, DeliversTilesABandAtATime) {
+    MustRun("pgmramp -lr 100 100 | pamtotiff > plain.tif && tiffcp -t -w 64 -l 64 plain.tif tiled.tif");
+    RowCollector rows;
+    Bitmap record;
+    ASSERT_EQ(LoadRows(ReadFileBytes("tiled.tif"), rows, record), StatusOk);
+    EXPECT_EQ(std::pair(rows.calls, rows.rows), std::pair(2, 100));
+    EXPECT_EQ(rows.Shown(record), Shown(ReadFileBytes("plain.tif")));
+    EXPECT_TRUE(record.Flags & BmpFlagGreyPalette);
+}
+
+// Three pages, as wide as their numbers. The second's link is then pointed elsewhere.
+TEST(TiffReader, FollowsTheChainOfPages) {
+    MustRun("for w in 1 2 3; do pgmramp -tb $w 2 | pamtotiff > $w.tif; done; tiffcp -L 1.tif 2.tif 3.tif all.tif");
+    const File whole = ReadFileBytes("all.tif");
+    const TiffDirectory second(whole, 2);
+    const uint32_t third = NumberAt(whole, second.link);
+    struct Case {
+        size_t link;
+        int page;
+        int reached;
+    };
+    const Case cases[] = {{third, 0, 1},
+                          {third, 2, 2},
+                          {third, INT_MAX, 3},
+                          {8, 3, 2},
+                          {whole.size() - 64, 3, 2},
+                          {whole.size() + 1, 2, 2},
+                          {whole.size() + 1, 3, ErrBadFormat},
+                          {second.offset, 3, ErrBadFormat},
+                          {TiffDirectory(whole).offset, INT_MAX, ErrBadFormat}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "page " << c.page << " with a link to " << c.link);
+        File file = whole;
+        SetNumberAt(file, second.link, c.link);
+        const PageOption option(c.page);
+        FileInfoRecord info;
+        const int described = MV_FileInfoMemory(file.data(), &info, file.size());
+        EXPECT_EQ(described == StatusOk ? info.Pages : described, c.reached);
+        RowCollector rows;
+        Bitmap record;
+        const int loaded = LoadRows(file, rows, record);
+        EXPECT_EQ(loaded == StatusOk ? record.Width : loaded, c.reached);
+    }
+}
+
+// LZW as older writers left it: the codes grow to 13 bits, and may come last bit first, growing one code later.
+File WideLzw(const File& bytes, bool oldStyle) {
+    std::vector<bool> bits;
+    int width = 9;
+    const auto put = [&](int code) {
+        for (int i = 0; i < width; ++i) bits.push_back(code >> (oldStyle ? i : width - 1 - i) & 1);
+    };
+    std::map<std::pair<int, int>, int> strings;
+    int matched = bytes[0];
+    put(256);
+    for (const int byte : std::span(bytes).subspan(1)) {
+        const int next = 258 + static_cast<int>(strings.size());
+        const auto [string, isNew] = strings.insert({{matched, byte}, next});
+        if (isNew) put(matched);
+        matched = isNew ? byte : string->second;
+        if (isNew && next + (oldStyle ? 0 : 1) == 1 << width) ++width;
+        if (!isNew || next + 1 < 8190) continue;
+        put(256);
+        strings.clear();
+        width = 9;
+    }
+    put(matched);
+    File packed((bits.size() + 7) / 8);
+    for (size_t i = 0; i < bits.size(); ++i) packed[i / 8] |= bits[i] << (oldStyle ? i % 8 : 7 - i % 8);
+    return packed;
+}
+
+TEST(TiffReader, ReadsThirteenBitAndOldStyleLzw) {
+    Bitmap picture = MakePicture(256, 200, {8});
+    const File pixels = StorageOf(picture);
+    for (const bool oldStyle : {false, true}) {
+        const File codes = WideLzw(pixels, oldStyle);
+        ASSERT_GT(codes.size(), 8190u * 13 / 8);
+        Bitmap loaded;
+        ASSERT_EQ(Load(HandMadeTiff({{kWidth, {256}}, {kHeight, {200}}, {kCompression, {kLzw}}}, codes), loaded), 1);
+        EXPECT_EQ(StorageOf(loaded), pixels) << oldStyle;
+    }
+}
+
+}  // namespace
+}  // namespace mivo::test
