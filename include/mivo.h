@@ -9,6 +9,7 @@
 
 #include "mivo/bitmap.h"
 #include "mivo/color.h"
+#include "mivo/fax.h"
 #include "mivo/files.h"
 #include "mivo/formats.h"
 #include "mivo/display.h"

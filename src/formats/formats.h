@@ -7,5 +7,6 @@ namespace mivo {
 
 extern const Format kBmp;
 extern const Format kTiff;
+extern const Format kCals, kIoca, kRawFax, kWfx;
 
 }  // namespace mivo

@@ -20,7 +20,7 @@ static constexpr const Format* kFormats[] = {
 
     // 6 PCX
 
-    // 7 CALS
+    &kCals,
 
     // 8 GIF, 9 PNG
 
@@ -32,11 +32,11 @@ static constexpr const Format* kFormats[] = {
 
     // 14 MacPaint, 15 GEM, 16 MSP, 17 WPG, 18 Sun raster, 19 PICT
 
-    // 20 fax file, 21 IOCA
+    &kWfx, &kIoca,
 
     // 22 Photo CD
 
-    // 23 headerless fax
+    &kRawFax,
 };
 // clang-format on
 
