@@ -117,6 +117,9 @@ protected:
         return MV_SaveFile("picture", &bitmap, save.format, 0, save.quality, SaveFlagKeepPalette,
                            source ? RowSource::Supply : nullptr, source);
     }
+
+private:
+    Headerless headerless_{GetParam().loadInfo};
 };
 
 TEST_P(EveryFormat, SavesAndLoadsTheSamePicture) {

@@ -2,6 +2,7 @@
 // fuzz_seeds NAME FOLDER   writes the samples of a format into the folder
 #include <filesystem>
 #include <iostream>
+#include <set>
 
 #include "support/format_cases.h"
 #include "support/tools.h"
@@ -10,13 +11,15 @@ using namespace mivo::test;
 namespace fs = std::filesystem;
 
 static void ListTargets() {
-    for (const FormatCase& format : FormatCases()) std::cout << format.name << '\n';
+    std::set<std::string> targets;
+    for (const FormatCase& format : FormatCases()) targets.insert(format.name);
     for (const auto& source : fs::directory_iterator(SourcePath("tests/fuzz"))) {
         const std::string name = source.path().filename();
         if (name.ends_with("_fuzzer.cpp") && name != "load_fuzzer.cpp") {
-            std::cout << name.substr(0, name.rfind('_')) << '\n';
+            targets.insert(name.substr(0, name.rfind('_')));
         }
     }
+    for (const std::string& target : targets) std::cout << target << '\n';
 }
 
 static bool WriteSeeds(const std::string& name, const char* folder) {

@@ -25,8 +25,13 @@ int MV_CDECL SpendBudget(BitmapRecord* bitmap, unsigned char* rows, int count, v
 Bitmap PictureFor(const FormatCase& format, Layout layout, int width, int height, unsigned seed) {
     if (format.fixedWidth != 0) width = format.fixedWidth;
     if (format.fixedHeight != 0) height = format.fixedHeight;
-    return std::isinf(format.minPsnr) ? MakePicture(width, height, layout, seed)
-                                      : FromImage(Gradients(width, height), layout);
+    Bitmap picture = std::isinf(format.minPsnr) ? MakePicture(width, height, layout, seed)
+                                                : FromImage(Gradients(width, height), layout);
+    if (format.fixedResolution.x != 0) {
+        picture.XResolution = format.fixedResolution.x;
+        picture.YResolution = format.fixedResolution.y;
+    }
+    return picture;
 }
 
 File Saved(BitmapRecord& bitmap, int format, int bits, int quality) {
@@ -89,6 +94,18 @@ void ExerciseLoaders(std::span<const uint8_t> file) {
     Bitmap bitmap;
     MV_LoadMemory(file.data(), &bitmap, kDepths[choice >> 5 & 7], static_cast<int>(choice >> 8) % 3 - 1, flags,
                   store && small && (choice & 2) ? nullptr : SpendBudget, &pixelsLeft, size);
+}
+
+Headerless::Headerless(const LoadInfoRecord& page) {
+    static LoadInfoRecord answer;
+    struct Callback {
+        static int MV_CDECL Describe(int /*file*/, LoadInfoRecord* record) {
+            *record = answer;
+            return StatusOk;
+        }
+    };
+    answer = page;
+    MV_SetLoadInfoCallback(page.LiFormat != 0 ? Callback::Describe : nullptr);
 }
 
 int MV_CDECL RowCollector::Collect(BitmapRecord* bitmap, unsigned char* rows, int count, void* self) {

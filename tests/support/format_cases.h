@@ -37,8 +37,10 @@ struct FormatCase {
     double minPsnr = INFINITY;
     int fixedWidth = 0;  // for a format that holds one size only
     int fixedHeight = 0;
-    bool streams = true;    // whether a load without storage holds only a few rows
-    bool needsGdi = false;  // to load
+    POINT fixedResolution{};    // for a format that scales a picture of any other
+    LoadInfoRecord loadInfo{};  // for one whose files the caller has to describe
+    bool streams = true;        // whether a load without storage holds only a few rows
+    bool needsGdi = false;      // to load
 };
 
 const std::vector<FormatCase>& FormatCases();
@@ -60,6 +62,14 @@ std::vector<File> SampleFiles(const FormatCase& format);
 
 // What the fuzzer does with each input: describes it and loads it in ways that the bytes choose.
 void ExerciseLoaders(std::span<const uint8_t> file);
+
+// While it lives, a load-information callback describes every file by this record; none if its format is 0.
+class Headerless {
+public:
+    explicit Headerless(const LoadInfoRecord& page);
+    Headerless(const Headerless&) = delete;
+    ~Headerless() { MV_SetLoadInfoCallback(nullptr); }
+};
 
 // Takes the rows of a streaming load. Pass Collect as the callback and the collector as its user data.
 struct RowCollector {

@@ -53,6 +53,29 @@ const std::vector<FormatCase>& FormatCases() {
          .loadBitmap = MV_LoadTIFBitmap},
 
         // ---- Fax ----
+        {.name = "raw_fax",
+         .saves = {{FmtRawFaxG3_2D, {1}}},
+         .fixedWidth = 77,
+         .fixedHeight = 23,
+         .loadInfo = {FmtRawFaxG3_2D, 77, 23, 1, 0, 0, 0, LiTopDown}},
+        {.name = "wfx",
+         .saves = {{FmtWfxG3, {1}}, {FmtWfxG4, {1}}},
+         .fixedWidth = 1728,
+         .fixedHeight = 128,
+         .fixedResolution = {204, 196}},
+        {.name = "ioca",
+         .saves = {{FmtIocaModcaG3, {1}},
+                   {FmtIocaModcaG3_2D, {1}},
+                   {FmtIocaModcaG4, {1}},
+                   {FmtIocaG3, {1}},
+                   {FmtIocaG3_2D, {1}},
+                   {FmtIocaG4, {1}}}},
+        {.name = "cals",
+         .saves = {{FmtCals, {1}}},
+         .peerReader = "convert cals:picture ppm:-",
+         .peerWriters = {{1, "convert in.ppm cals:-"}},
+         .loadRows = MV_LoadCALSFile,
+         .loadBitmap = MV_LoadCALSBitmap},
 
         // ---- The library's own ----
 

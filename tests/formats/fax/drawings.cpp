@@ -1,0 +1,54 @@
+#include "drawings.h"
+
+#include <algorithm>
+
+namespace mivo::test {
+
+File Packed(const std::string& bits) {
+    File bytes;
+    int count = 0;
+    for (const char bit : bits) {
+        if (bit == ' ') continue;
+        if (count % 8 == 0) bytes.push_back(0);
+        bytes.back() |= (bit == '1' || bit == '#') << (7 - count++ % 8);
+    }
+    return bytes;
+}
+
+Bitmap BlankPage(int width, int height) {
+    const RGBQUAD palette[] = {{255, 255, 255, 0}, {0, 0, 0, 0}};
+    Bitmap page;
+    MV_CreateBitmap(&page, AllocTypeDefault, width, height, 1, OrderBgr, palette, ViewTopDown);
+    return page;
+}
+
+Bitmap Drawn(const std::string& rows) {
+    const size_t width = rows.find('/');
+    Bitmap page = BlankPage(static_cast<int>(width), static_cast<int>(std::ranges::count(rows, '/')));
+    for (int y = 0; y < page.Height; ++y) {
+        const File row = Packed(rows.substr(y * (width + 1), width));
+        MV_PutBitmapRow(&page, row.data(), y, static_cast<unsigned>(row.size()));
+    }
+    return page;
+}
+
+std::string DrawingOf(const Image& image) {
+    std::string rows;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) rows += image.At(x, y) == 0 ? '#' : '.';
+        rows += '/';
+    }
+    return rows;
+}
+
+std::string Outcome(const File& file) {
+    Bitmap bitmap;
+    const int status = Load(file, bitmap);
+    return status == StatusOk ? DrawingOf(ImageOf(bitmap)) : std::to_string(status);
+}
+
+File Slice(const File& file, size_t start, size_t count) {
+    return {file.begin() + std::min(start, file.size()), file.begin() + std::min(start + count, file.size())};
+}
+
+}  // namespace mivo::test
