@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/lines.h"
 #include "core/settings.h"
 
 namespace mivo {
@@ -115,6 +116,12 @@ ByteView SaveRows::Line(int line) {
 ByteSpan SaveRows::EditableLine(int line) {
     line_.back() = 0;  // the bits after the last pixel
     adapter_.Adapt(Fetch(StorageRow(bitmap_, line)), line_);
+    return line_;
+}
+
+ByteView SaveRows::BilevelLine(int line, SetBit meaning) {
+    if (ZeroIsBlack() == (meaning == SetBit::White)) return Line(line);
+    InvertBytes(EditableLine(line));
     return line_;
 }
 

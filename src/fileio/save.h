@@ -59,6 +59,7 @@ private:
 };
 
 enum class Tones { AsSaved, Grey };
+enum class SetBit { White, Black };
 
 // The picture's rows in the form in which they are to be written.
 class SaveRows {
@@ -81,6 +82,9 @@ public:
 
     // The same in a buffer that the writer may change.
     ByteSpan EditableLine(int line);
+
+    // A line of a 1-bit picture for a format without a palette: inverted if a set bit has the other meaning there.
+    ByteView BilevelLine(int line, SetBit meaning);
 
     // Calls write(ByteView) with every line, the top one first for ViewTopDown.
     void ForEach(RowOrder order, FunctionRef<void(ByteView)> write);

@@ -6,7 +6,14 @@
 namespace mivo {
 
 extern const Format kBmp;
-extern const Format kTiff;
 extern const Format kCals, kIoca, kRawFax, kWfx;
+extern const Format kGem;
+extern const Format kGif;
+extern const Format kMsp;
+extern const Format kPcx;
+extern const Format kPng;
+extern const Format kTga;
+extern const Format kTiff;
+extern const Format kWpg;
 
 }  // namespace mivo

@@ -14,15 +14,16 @@ static constexpr const Format* kFormats[] = {
 
     &kTiff,
 
-    // 4 TGA
+    &kTga,
 
     &kBmp,
 
-    // 6 PCX
+    &kPcx,
 
     &kCals,
 
-    // 8 GIF, 9 PNG
+    &kGif,
+    &kPng,
 
     // 10 lossless
 
@@ -30,7 +31,13 @@ static constexpr const Format* kFormats[] = {
 
     // 13 PSD
 
-    // 14 MacPaint, 15 GEM, 16 MSP, 17 WPG, 18 Sun raster, 19 PICT
+    // 14 MacPaint
+
+    &kGem,
+    &kMsp,
+    &kWpg,
+
+    // 18 Sun raster, 19 PICT
 
     &kWfx, &kIoca,
 

@@ -100,6 +100,84 @@ const std::vector<FormatCase>& FormatCases() {
              },
          .loadRows = MV_LoadBMPFile,
          .loadBitmap = MV_LoadBMPBitmap},
+        {.name = "gif",
+         .saves = {{FmtGif, {8}}},
+         .peerReader = "giftopnm picture",
+         .peerWriters = {{1, "pamtogif in.ppm"},
+                         {4, "pamtogif -interlace -comment hello in.ppm"},
+                         {8, "pamtogif -nolzw in.ppm"},
+                         {8, "convert in.ppm -interlace GIF \\( in.ppm -negate \\) gif:-"}},
+         .loadRows = MV_LoadGIFFile,
+         .loadBitmap = MV_LoadGIFBitmap},
+        {.name = "pcx",
+         .saves = {{FmtPcx, {1, 4, 8, 24}}},
+         .peerReader = "pcxtoppm picture",
+         .peerWriters = {{1, "ppmtopcx in.ppm"},
+                         {4, "ppmtopcx -xpos 3 -ypos 5 in.ppm"},
+                         {4, "ppmtopcx -packed in.ppm"},
+                         {8, "ppmtopcx -8bit in.ppm"},
+                         {24, "ppmtopcx -24bit in.ppm"},
+                         {8, "convert in.ppm -type Palette \\( in.ppm -negate \\) dcx:-"},
+                         {24, "convert in.ppm -type TrueColorAlpha pcx:-"},
+                         {24, "convert in.ppm -type TrueColor -compress None pcx:-"}},
+         .loadRows = MV_LoadPCXFile,
+         .loadBitmap = MV_LoadPCXBitmap},
+        {.name = "tga",
+         .saves = {{FmtTga, {8, 24, 32}},
+                   {.format = FmtTga,
+                    .depths = {16},
+                    .peerReader = "tgatoppm picture | pamdepth 31 | python3 -c 'import sys; *head, body = "
+                                  "sys.stdin.buffer.read().split(b\"\\n\", 3); sys.stdout.buffer.write(b\"P6 \" + "
+                                  "head[1] + b\" 255 \" + bytes(v << 3 | v >> 2 for v in body))'"}},
+         .peerReader = "tgatoppm picture",
+         .peerWriters = {{8, "pamtotga -cmap in.ppm"},
+                         {8, "pamtotga -cmap -norle in.ppm"},
+                         {BitsGrey, "ppmtopgm in.ppm | pamtotga -mono"},
+                         {24, "pamtotga -rgb in.ppm"},
+                         {24, "convert in.ppm -type TrueColorAlpha -compress RLE -orient TopLeft tga:-"}},
+         .loadRows = MV_LoadTGAFile,
+         .loadBitmap = MV_LoadTGABitmap},
+        {.name = "png",
+         .saves = {{FmtPng, {1, 4, 8, BitsGrey, 24}}},
+         .peerReader = "pngtopam picture",
+         .peerWriters = {{1, "pnmtopng in.ppm"},
+                         {4, "pnmtopng -interlace in.ppm"},
+                         {8, "convert in.ppm png8:-"},
+                         {BitsGrey, "ppmtopgm in.ppm | pamdepth 65535 | pamtopng"},
+                         {BitsGrey, "convert in.ppm -alpha on -define png:color-type=4 png:-"},
+                         {24, "convert in.ppm -interlace PNG png48:-"},
+                         {24, "convert in.ppm png32:-"}}},
+        {.name = "gem",
+         .saves = {{FmtGemImg, {1}}},
+         .peerReader = "gemtopnm picture | pnminvert",
+         .peerWriters = {{1, "ppmtopgm in.ppm | pgmtopbm -threshold | pnminvert | pbmtogem"}},
+         .handMade =
+             [] {
+                 FileBuilder planes;
+                 planes.BigEndian().U16({1, 9, 4, 2, 85, 85, 16, 3, 0}).U8({0, 0, 255, 2, 0, 2, 15, 51, 0x82, 2});
+                 return std::vector<File>{planes.U8({0x80, 3, 1, 2, 3, 0x85})};
+             },
+         .loadRows = MV_LoadIMGFile,
+         .loadBitmap = MV_LoadIMGBitmap},
+        {.name = "msp",
+         .saves = {{FmtMsp, {1}}},
+         .peerReader = "python3 -c 'from PIL import Image; Image.open(\"picture\").save(\"out.pbm\")'; cat out.pbm",
+         .peerWriters = {{1,
+                          "python3 -c 'from PIL import Image; Image.open(\"in.ppm\").convert(\"1\").save(\"out.msp\")'"
+                          "; cat out.msp; rm out.msp"}},
+         .loadRows = MV_LoadMSPFile,
+         .loadBitmap = MV_LoadMSPBitmap},
+        {.name = "wpg",
+         .saves = {{FmtWpg, {1, 4, 8}}},
+         .peerReader = "convert wpg:picture -depth 8 ppm:-",
+         .handMade =
+             [] {
+                 FileBuilder placed;
+                 placed.Text("\xFFWPC").U32({16}).U8({1, 0x16, 1}).PadTo(16).U8({0x14, 28}).PadTo(28);
+                 return std::vector<File>{placed.U16({24, 4, 1, 75, 75}).U8({0x80, 2, 1, 15, 0, 1, 0x83, 51})};
+             },
+         .loadRows = MV_LoadWPGFile,
+         .loadBitmap = MV_LoadWPGBitmap},
 
         // ---- From the Macintosh and workstations ----
 
