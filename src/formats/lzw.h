@@ -3,7 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <optional>
 
 #include "fileio/bits.h"
 
@@ -162,8 +161,8 @@ public:
         if (bytes.empty()) return;
         Cursor at = cursor_;
         uint32_t* const slots = slots_.data();
-        const bool fresh = !matched_;
-        uint32_t matched = matched_.value_or(bytes[0]);
+        const bool fresh = taken_ == 0;
+        uint32_t matched = fresh ? bytes[0] : matched_;
         for (size_t i = fresh ? 1 : 0; i < bytes.size(); ++i) {
             const uint32_t key = matched << 8 | bytes[i];
             uint32_t& slot = Find(slots, key);
@@ -183,8 +182,8 @@ public:
 
     // Writes the last string and the end code, and hands everything to the sink.
     void Finish() {
-        if (matched_) {
-            Emit(cursor_, *matched_);
+        if (taken_ > 0) {
+            Emit(cursor_, matched_);
             ++cursor_.next;  // the decoder defines a string now, and may expect a wider end code
             Widen(cursor_);
         }
@@ -253,7 +252,7 @@ private:
 
     Vector<uint32_t> slots_;
     Cursor cursor_;
-    std::optional<uint32_t> matched_;  // the code of the bytes that have been taken and not yet written
+    uint32_t matched_ = 0;  // the code of the bytes that have been taken and not yet written
     int64_t taken_ = 0;
     int64_t takenAtClear_ = 0;
     int64_t checkpoint_ = kCheckInterval;
