@@ -34,7 +34,7 @@ void AverageSmall(BitmapRecord& bitmap, int size) {
     Vector<uint16_t> padded(window.LineSize() + 2 * margin);
     Vector<uint16_t> sums(window.LineSize());
     uint16_t* const columns = &padded[margin];
-    window.Run([&](ByteSpan line) {
+    window.RunWide([&](ByteSpan line) {
         SumColumns(window, size, columns);
         RepeatEnds(columns, line.size(), margin, channels);
         const uint16_t* shifted = columns - (size - 1) / 2 * channels;

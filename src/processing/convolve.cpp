@@ -80,7 +80,7 @@ void ConvolveWith(BitmapRecord& bitmap, const Kernel& kernel) {
     const int dim = kernel.dim;
     LineWindow window(bitmap, dim, dim / 2, dim == kSmallDim ? Walk::StorageRows : Walk::ImageLines);
     Vector<Sum> sums(window.LineSize());
-    window.Run([&](ByteSpan line) {
+    window.RunWide([&](ByteSpan line) {
         for (int i = 0; i < dim * dim; ++i) {
             const uint8_t* levels = window.At(i / dim) + (i % dim - (dim - 1) / 2) * window.Channels();
             if (kernel.coefficients[i] != 0) AddProducts<Sum>(sums.data(), sums.size(), levels, kernel.coefficients[i]);

@@ -1,6 +1,7 @@
 // Filling a new bitmap with pixels from all over another. A turn or a shear only says where each pixel comes from.
 #pragma once
 
+#include "color/convert.h"
 #include "core/lines.h"
 #include "core/progress.h"
 #include "core/rows.h"
@@ -13,7 +14,8 @@ struct Place {
     int row;
 };
 
-// In a tile of this many pixels each way, the source's cache lines are used up before they are evicted.
+// In a tile of this many pixels each way, the source's cache lines are used up before they are evicted. It
+// starts on a whole byte at every depth.
 inline constexpr int kTileSize = 64;
 
 // A bitmap's pixels, and the fill colour all round them.
@@ -34,7 +36,8 @@ struct FilledPlane {
 // The arguments are copies, so that writing to the line cannot be suspected of changing them.
 template <class Pixel, class Trace>
 void GatherRun(FilledPlane plane, Trace trace, uint8_t* line, int left, int count) {
-    for (int i = 0; i < count; ++i) Pixel::Put(line, left + i, plane.At<Pixel>(trace(i)));
+    StorePixels<Pixel::kBits>(line + left / 8 * Pixel::kBits, count,
+                              [&](size_t i) { return plane.At<Pixel>(trace(static_cast<int>(i))); });
 }
 
 template <class Pixel, class Locate>

@@ -43,7 +43,7 @@ void MedianFilter3x3(BitmapRecord& bitmap) {
     const size_t step = window.Channels();
     const size_t padded = window.LineSize() + 2 * step;
     Bytes sorted(CheckedSize(int64_t{kSmallWindow} * padded, ErrNoMemory));
-    window.Run([&](ByteSpan line) {
+    window.RunWide([&](ByteSpan line) {
         SortColumns(window.At(0) - step, window.At(1) - step, window.At(2) - step, padded, sorted.data());
         PickMedians(sorted.data(), step, line.size(), line.data());
     });

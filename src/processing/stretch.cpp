@@ -1,5 +1,6 @@
 #include "processing/stretch.h"
 
+#include "color/convert.h"
 #include "core/progress.h"
 #include "core/rows.h"
 
@@ -8,7 +9,11 @@ namespace {
 
 template <class Pixel>
 void Stretch(const uint8_t* source, Stepper columns, uint8_t* target, int count) {
-    for (int x = 0; x < count; ++x, columns.Advance()) Pixel::Put(target, x, Pixel::Get(source, columns.Position()));
+    StorePixels<Pixel::kBits>(target, count, [&](size_t) {
+        const uint32_t pixel = Pixel::Get(source, columns.Position());
+        columns.Advance();
+        return pixel;
+    });
 }
 
 void Resize(BitmapRecord& source, BitmapRecord& target) {

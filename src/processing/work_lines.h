@@ -5,6 +5,7 @@
 
 #include "color/convert.h"
 #include "color/dither.h"
+#include "core/cpu.h"
 #include "core/progress.h"
 #include "core/rows.h"
 
@@ -87,6 +88,12 @@ public:
 
     // Filters the bitmap, reporting progress. `filter` fills each line in turn from the window around it.
     void Run(FunctionRef<void(ByteSpan)> filter);
+
+    // The same for a filter whose loops vectorise.
+    template <class Filter>
+    void RunWide(Filter filter) {
+        Run([&](ByteSpan line) { WithWidestVectors([&] { filter(line); }); });
+    }
 
     int Channels() const { return channels_; }
     size_t LineSize() const { return stride_ - 2 * margin_; }

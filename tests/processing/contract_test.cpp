@@ -202,6 +202,21 @@ TEST(Contract, AnOperationHoldsOnlyAFewRows) {
     });
 }
 
+// Each mean is of more than 2^32 / 255 white pixels.
+TEST(Contract, LargeSumsDoNotOverflow) {
+    const std::pair<Size, int (*)(BitmapRecord*)> cases[] = {
+        {{4200, 4200}, [](BitmapRecord* bitmap) { return MV_MosaicBitmap(bitmap, 5000); }},
+        {{17'000'000, 1}, [](BitmapRecord* bitmap) { return MV_ResampleBitmap(bitmap, 1, 1); }},
+    };
+    for (const auto& [size, call] : cases) {
+        Bitmap bitmap;
+        MV_CreateBitmap(&bitmap, AllocTypeDefault, size.width, size.height, BitsGrey, 0, nullptr, ViewBottomUp);
+        MV_FillBitmap(&bitmap, RGB(255, 255, 255));
+        EXPECT_EQ(call(&bitmap), StatusOk);
+        EXPECT_EQ(MV_GetPixelColor(&bitmap, 0, 0), RGB(255, 255, 255));
+    }
+}
+
 TEST(Contract, AMissingBitmapIsRefused) {
     ForEachOperation([](const Operation& operation) {
         const bool asParameter = std::strstr(operation.name, "MV_Size") || std::strstr(operation.name, "MV_Combine");
