@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "display/reference.h"
+#include "support/desktop_win.h"
+#include "support/resources.h"
+
+namespace mivo::test {
+namespace {
+
+constexpr int kSize = 48;
+constexpr unsigned kDefaultMode = DispIndexedPaint | DispDitheredPaint;
+
+const Rects kPlacements[] = {
+    {{3, 4, 30, 25}},
+    {{-2, 4, 18, 19}, {{3, 6, 40, 17}}, {{5, 2, 25, 17}}, {{0, 0, 23, 15}}},
+    {{-5, -3, 47, 44}, {{2, 1, 41, 40}}, {}, {{3, 2, 22, 17}}},
+    {{7, 9, 20, 17}},
+};
+
+Image Expected(BitmapRecord& bitmap, const Rects& rects) {
+    return Painted(Blank(kSize, kSize, Canvas::kBackground), bitmap, rects);
+}
+
+int Paint(HDC dc, BitmapRecord& bitmap, const Rects& rects, DWORD rop = SRCCOPY) {
+    return MV_PaintDC(dc, &bitmap, Pointer(rects.source), Pointer(rects.sourceClip), &rects.target,
+                      Pointer(rects.targetClip), rop);
+}
+
+int PaintWithEffect(HDC dc, BitmapRecord& bitmap, const Rects& rects, DWORD rop, int effect) {
+    return MV_PaintDCEffect(dc, &bitmap, Pointer(rects.source), Pointer(rects.sourceClip), &rects.target,
+                            Pointer(rects.targetClip), rop, effect);
+}
+
+TEST(Paint, ShowsEveryLayoutUprightInItsColours) {
+    for (const Layout& layout : AllLayouts()) {
+        Bitmap picture = MakePicture(27, 21, layout);
+        for (const unsigned mode : {kDefaultMode, 0u}) {
+            const ScopedMode scoped(mode);
+            for (const Rects& rects : kPlacements) {
+                const Canvas canvas(kSize, kSize);
+                std::optional<PaintPalette> palette;
+                if (mode & DispIndexedPaint) palette.emplace(canvas, picture);
+                ASSERT_EQ(Paint(canvas, picture, rects), StatusOk);
+                ASSERT_EQ(canvas.Pixels(), Expected(picture, rects)) << layout << ", mode " << mode << ": " << rects;
+            }
+        }
+        EXPECT_FALSE(picture.Flags & BmpFlagAccessed);
+    }
+}
+
+TEST(Paint, IndexedRowsTakeTheColoursOfTheSelectedPalette) {
+    Bitmap picture = MakePicture(27, 21, {8});
+    Bitmap recoloured;
+    RGBQUAD grey[256];
+    MV_GetFixedPalette(grey, BitsGrey);
+    MV_CopyBitmap(&recoloured, &picture);
+    MV_PutBitmapColors(&recoloured, 0, 256, grey);
+
+    const Canvas canvas(kSize, kSize);
+    const PaintPalette palette(canvas, recoloured);
+    Paint(canvas, picture, kPlacements[0]);
+    EXPECT_EQ(canvas.Pixels(), Expected(recoloured, kPlacements[0]));
+}
+
+TEST(Paint, JoinsTheCallersRowsIntoThePicture) {
+    for (const Layout& layout : AllLayouts()) {
+        Bitmap picture = MakePicture(27, 21, layout);
+        const std::vector<uint8_t> rows = StorageOf(picture);
+        for (const Rects& rects : {kPlacements[1], Rects{{1, 2, 41, 44}}}) {
+            const Canvas canvas(kSize, kSize);
+            const PaintPalette palette(canvas, picture);
+            for (int first = 0; first < 21; first += 7) {
+                ASSERT_EQ(
+                    MV_PaintDCBuffer(canvas, &picture, Pointer(rects.source), Pointer(rects.sourceClip), &rects.target,
+                                     Pointer(rects.targetClip), SRCCOPY, &rows[first * picture.BytesPerLine], first, 7),
+                    StatusOk);
+            }
+            ASSERT_EQ(canvas.Pixels(), Expected(picture, rects)) << layout << ": " << rects;
+        }
+    }
+}
+
+TEST(Paint, PutsTheBitmapAtItsDisplayRectangle) {
+    Bitmap picture = MakePicture(27, 21);
+    picture.DisplayRect = {10, 20, 50, 50};
+    picture.DisplayX = 7;
+    picture.DisplayY = 15;
+    const RECT band = {0, 8, kSize, 12};  // lines 3 to 6
+    const Image expected = Expected(picture, {{3, 5, 30, 26}, band});
+
+    const Canvas device(kSize, kSize);
+    EXPECT_EQ(MV_PaintDevice(nullptr, device, &picture, &band, 0, 0), StatusOk);
+    EXPECT_EQ(device.Pixels(), expected);
+
+    const Canvas buffered(kSize, kSize);
+    BitmapRecord topDown = picture;  // the rows of a band are bottom-up all the same
+    topDown.ViewPerspective = ViewTopDown;
+    const std::vector<uint8_t> rows = StorageOf(picture);
+    EXPECT_EQ(MV_PaintBuffer(nullptr, buffered, &topDown, &rows[14 * picture.BytesPerLine], &band, 0, 0), StatusOk);
+    EXPECT_EQ(buffered.Pixels(), expected);
+
+    const Canvas sized(kSize, kSize);
+    picture.Flags |= BmpFlagSizedDisplayRect;
+    EXPECT_EQ(MV_PaintEffect(sized, &picture, nullptr, PaintEffectRingsIn), StatusOk);
+    EXPECT_EQ(sized.Pixels(), Expected(picture, {{3, 5, 43, 35}}));
+}
+
+TEST(Paint, EveryEffectEndsOnThePlainPaint) {
+    const ScopedMode scoped(kDefaultMode);
+    Bitmap picture = MakePicture(27, 21, {4});
+    for (const Rects& rects : {kPlacements[1], kPlacements[2]}) {
+        Image inverted = Expected(picture, rects);  // which would show a pixel that is painted twice
+        for (COLORREF& pixel : inverted.pixels) pixel ^= pixel == Canvas::kBackground ? 0 : Canvas::kBackground;
+        for (int effect = PaintEffectPlain; effect <= PaintEffectWipeDownInterleaved; ++effect) {
+            const Canvas canvas(kSize, kSize);
+            const PaintPalette palette(canvas, picture);
+            ASSERT_EQ(PaintWithEffect(canvas, picture, rects, SRCINVERT, effect), StatusOk);
+            ASSERT_EQ(canvas.Pixels(), inverted) << "effect " << effect << ": " << rects;
+        }
+    }
+}
+
+TEST(Paint, AStoppedEffectKeepsWhatItPainted) {
+    const ScopedMode scoped(kDefaultMode);
+    Bitmap picture = MakePicture(27, 21);
+    const Canvas canvas(kSize, kSize);
+    const ProgressLog log(5);
+    EXPECT_EQ(PaintWithEffect(canvas, picture, kPlacements[0], SRCCOPY, PaintEffectWipeDown), ProgressLog::kStop);
+    EXPECT_EQ(canvas.Pixels(), Expected(picture, {kPlacements[0].target, {{0, 0, kSize, 4 + 5}}}));
+}
+
+TEST(Paint, EmptyRectanglesAndBadArgumentsPaintNothing) {
+    Bitmap picture = MakePicture(27, 21);
+    const Canvas canvas(kSize, kSize);
+    const RECT all = {0, 0, kSize, kSize};
+    for (const Rects& rects : {Rects{{5, 5, 5, 9}},
+                               {{0, 30, 27, 9}},
+                               {all, {{50, 0, 60, 9}}},
+                               {all, {}, {{4, 4, 4, 4}}},
+                               {all, {}, {{30, 0, 40, 9}}}}) {
+        EXPECT_EQ(Paint(canvas, picture, rects), StatusOk);
+        EXPECT_EQ(PaintWithEffect(canvas, picture, rects, SRCCOPY, PaintEffectRandomRows), StatusOk);
+    }
+    Bitmap empty;
+    EXPECT_EQ(Paint(nullptr, empty, {all}), ErrNoBitmap);
+    EXPECT_EQ(Paint(nullptr, picture, {all}), ErrBadParameter);
+    EXPECT_EQ(MV_PaintDC(canvas, &picture, nullptr, nullptr, nullptr, nullptr, SRCCOPY), ErrBadParameter);
+    EXPECT_EQ(MV_PaintDevice(nullptr, canvas, nullptr, nullptr, 0, 0), ErrNoBitmap);
+    EXPECT_EQ(MV_PaintBuffer(nullptr, canvas, &picture, nullptr, &all, 0, 0), ErrNoBitmap);
+    EXPECT_EQ(MV_PaintDCBuffer(canvas, &picture, nullptr, nullptr, &all, nullptr, SRCCOPY, &all, INT_MAX, INT_MAX),
+              StatusOk);
+    EXPECT_EQ(MV_PaintEffect(canvas, &empty, nullptr, PaintEffectPlain), ErrBadParameter);
+    for (const int effect : {-1, 29}) EXPECT_EQ(MV_PaintEffect(canvas, &picture, nullptr, effect), ErrBadParameter);
+    {
+        const AllocationCeiling noMemory(0);
+        EXPECT_EQ(Paint(canvas, picture, {all}), ErrNoMemory);
+    }
+    EXPECT_EQ(canvas.Pixels(), Blank(kSize, kSize, Canvas::kBackground));
+    EXPECT_FALSE(picture.Flags & BmpFlagAccessed);
+}
+
+TEST(Paint, AMetafileKeepsEveryColour) {
+    Bitmap picture = MakePicture(27, 21, {32});
+    HDC recorder = CreateMetaFileA(nullptr);
+    EXPECT_EQ(Paint(recorder, picture, kPlacements[0]), StatusOk);
+    HMETAFILE metafile = CloseMetaFile(recorder);
+    const Canvas canvas(kSize, kSize);
+    PlayMetaFile(canvas, metafile);
+    DeleteMetaFile(metafile);
+    EXPECT_EQ(canvas.Pixels(), Expected(picture, kPlacements[0]));
+}
+
+}  // namespace
+}  // namespace mivo::test

@@ -1,0 +1,59 @@
+// What needs a screen with a palette. These tests are disabled except in a run of their own, on such a screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "display/reference.h"
+#include "support/desktop_win.h"
+
+namespace mivo::test {
+namespace {
+
+class DISABLED_PaletteScreen : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(GetDeviceCaps(screen_, BITSPIXEL), 8); }
+    void TearDown() override { ReleaseDC(nullptr, screen_); }
+
+    // A canvas claims the screen's depth but keeps exactly the colours that it is sent.
+    Image Shown(BitmapRecord& bitmap, int effect) {
+        const Canvas canvas(bitmap.Width, bitmap.Height);
+        const PaintPalette palette(canvas, bitmap);
+        EXPECT_EQ(effect < 0 ? MV_PaintDevice(nullptr, canvas, &bitmap, nullptr, 0, 0)
+                             : MV_PaintEffect(canvas, &bitmap, nullptr, effect),
+                  StatusOk);
+        return canvas.Pixels();
+    }
+
+    HDC screen_ = GetDC(nullptr);
+    Bitmap picture_ = FromImage(Gradients(40, 30), {24, OrderRgb});
+};
+
+TEST_F(DISABLED_PaletteScreen, PaintsAreReducedToTheFixedPalette) {
+    for (const unsigned mode : {0, 0 | DispIndexedPaint, DispIndexedPaint | DispOrderedDither}) {
+        const ScopedMode scoped(DispDitheredPaint | mode);
+        EXPECT_EQ(Shown(picture_, -1), Reduced(ImageOf(picture_), 8, mode)) << mode;
+    }
+    HPALETTE palette = MV_CreateScreenPalette();
+    EXPECT_EQ(GetPaletteEntries(palette, 0, 0, nullptr), 256);
+    DeleteObject(palette);
+}
+
+TEST_F(DISABLED_PaletteScreen, EffectsDiffuseTheWholePictureFirst) {
+    Bitmap dithered;
+    MV_CopyBitmap(&dithered, &picture_);
+    ASSERT_EQ(MV_DitherBitmap(&dithered, DitherFloydSteinberg, 8), StatusOk);
+    const ProgressLog log;
+    EXPECT_EQ(Shown(picture_, PaintEffectDissolve4), ImageOf(dithered));
+    EXPECT_TRUE(std::ranges::is_sorted(log.Calls()));
+}
+
+TEST_F(DISABLED_PaletteScreen, CaptureKeepsEightBits) {
+    const RECT area = {0, 0, 9, 5};
+    Bitmap captured;
+    ASSERT_EQ(MV_ScreenCaptureBitmap(screen_, &captured, &area), StatusOk);
+    EXPECT_EQ(captured.BitsPerPixel, 8);
+    EXPECT_EQ(ImageOf(captured), ReadDevice(screen_, area));
+}
+
+}  // namespace
+}  // namespace mivo::test

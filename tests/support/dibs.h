@@ -1,0 +1,21 @@
+// Packed DIBs as bytes and as global blocks, made without the library.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "mivo.h"
+
+namespace mivo::test {
+
+// A movable block of exactly these bytes, which the caller frees.
+HGLOBAL ToGlobal(std::span<const uint8_t> bytes);
+
+// The bytes of a block, which is freed.
+std::vector<uint8_t> TakeGlobal(HGLOBAL block);
+
+// As much of the header as its size says, filled up with zeros, and then `rest`: masks, colour table and pixels.
+std::vector<uint8_t> PackDib(const BITMAPINFOHEADER& header, const std::vector<uint8_t>& rest);
+
+}  // namespace mivo::test
