@@ -144,6 +144,8 @@ PostScriptPrinter::PostScriptPrinter() {
 
 PostScriptPrinter::~PostScriptPrinter() {
     WriteProfileStringA("windows", "device", nullptr);
+    // Wine keeps an aborted job's spool file open, which would block the job of that number in another process.
+    MustRun("rm -f \"$WINEPREFIX\"/drive_c/windows/system32/spool/printers/*");
 }
 
 std::vector<Image> PostScriptPrinter::TakePages() const {

@@ -1,4 +1,4 @@
-// What needs a screen with a palette. These tests are disabled except in a run of their own, on such a screen.
+// What needs a screen with a palette. This folder is run on one of 8 bits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 namespace mivo::test {
 namespace {
 
-class DISABLED_PaletteScreen : public testing::Test {
+class PaletteScreen : public testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(GetDeviceCaps(screen_, BITSPIXEL), 8); }
     void TearDown() override { ReleaseDC(nullptr, screen_); }
@@ -28,7 +28,7 @@ protected:
     Bitmap picture_ = FromImage(Gradients(40, 30), {24, OrderRgb});
 };
 
-TEST_F(DISABLED_PaletteScreen, PaintsAreReducedToTheFixedPalette) {
+TEST_F(PaletteScreen, PaintsAreReducedToTheFixedPalette) {
     for (const unsigned mode : {0, 0 | DispIndexedPaint, DispIndexedPaint | DispOrderedDither}) {
         const ScopedMode scoped(DispDitheredPaint | mode);
         EXPECT_EQ(Shown(picture_, -1), Reduced(ImageOf(picture_), 8, mode)) << mode;
@@ -38,7 +38,7 @@ TEST_F(DISABLED_PaletteScreen, PaintsAreReducedToTheFixedPalette) {
     DeleteObject(palette);
 }
 
-TEST_F(DISABLED_PaletteScreen, EffectsDiffuseTheWholePictureFirst) {
+TEST_F(PaletteScreen, EffectsDiffuseTheWholePictureFirst) {
     Bitmap dithered;
     MV_CopyBitmap(&dithered, &picture_);
     ASSERT_EQ(MV_DitherBitmap(&dithered, DitherFloydSteinberg, 8), StatusOk);
@@ -47,7 +47,19 @@ TEST_F(DISABLED_PaletteScreen, EffectsDiffuseTheWholePictureFirst) {
     EXPECT_TRUE(std::ranges::is_sorted(log.Calls()));
 }
 
-TEST_F(DISABLED_PaletteScreen, CaptureKeepsEightBits) {
+// The canvas stands in for a colour printer with a palette.
+TEST_F(PaletteScreen, PrintingIsNotReducedAndUsesThePicturesOwnPalette) {
+    const ScopedMode scoped(DispIndexedPaint | DispDitheredPaint | DispFixedPaletteOnly);
+    Bitmap indexed = MakePicture(40, 30, {8});
+    for (Bitmap* bitmap : {&picture_, &indexed}) {
+        const Canvas page(50, 40);
+        ASSERT_GT(GetDeviceCaps(page, NUMCOLORS), 2);
+        EXPECT_TRUE(MV_PrintBitmapExt(page, bitmap, 5, 5, 40, 30, FALSE));
+        EXPECT_EQ(page.Pixels(), Painted(Blank(50, 40, Canvas::kBackground), *bitmap, {{5, 5, 45, 35}}));
+    }
+}
+
+TEST_F(PaletteScreen, CaptureKeepsEightBits) {
     const RECT area = {0, 0, 9, 5};
     Bitmap captured;
     ASSERT_EQ(MV_ScreenCaptureBitmap(screen_, &captured, &area), StatusOk);
