@@ -47,16 +47,14 @@ TEST_F(PaletteScreen, EffectsDiffuseTheWholePictureFirst) {
     EXPECT_TRUE(std::ranges::is_sorted(log.Calls()));
 }
 
-// The canvas stands in for a colour printer with a palette.
-TEST_F(PaletteScreen, PrintingIsNotReducedAndUsesThePicturesOwnPalette) {
-    const ScopedMode scoped(DispIndexedPaint | DispDitheredPaint | DispFixedPaletteOnly);
-    Bitmap indexed = MakePicture(40, 30, {8});
-    for (Bitmap* bitmap : {&picture_, &indexed}) {
-        const Canvas page(50, 40);
-        ASSERT_GT(GetDeviceCaps(page, NUMCOLORS), 2);
-        EXPECT_TRUE(MV_PrintBitmapExt(page, bitmap, 5, 5, 40, 30, FALSE));
-        EXPECT_EQ(page.Pixels(), Painted(Blank(50, 40, Canvas::kBackground), *bitmap, {{5, 5, 45, 35}}));
-    }
+// The canvas stands in for a shallow printer that does not claim more than two colours.
+TEST_F(PaletteScreen, PrintingDithersInOrderWhateverTheMode) {
+    const ScopedMode scoped(DispIndexedPaint | DispDitheredPaint);
+    const Canvas page(41, 31);
+    ASSERT_LE(GetDeviceCaps(page, NUMCOLORS), 2);
+    const ProgressLog rowByRow;
+    EXPECT_TRUE(MV_PrintBitmapExt(page, &picture_, 1, 1, 40, 30, FALSE));
+    EXPECT_EQ(ReadDevice(page, {1, 1, 41, 31}), Reduced(ImageOf(picture_), 8, DispOrderedDither));
 }
 
 TEST_F(PaletteScreen, CaptureKeepsEightBits) {
