@@ -46,6 +46,8 @@ const std::vector<FormatCase>& FormatCases() {
          .peerReader = "tiff2rgba -n -c none picture rgb.tif && tifftopnm rgb.tif",
          .peerWriters = {{24, "ppm2tiff in.ppm a && tiffcp -B -c lzw:2 -p separate -r 4 a b && cat b"},
                          {24, "convert in.ppm -alpha opaque -depth 8 -compress RLE tiff:-"},
+                         {24, "ppm2tiff in.ppm a && tiffcp -c lzw -t -w 16 -l 16 -f lsb2msb a b && cat b"},
+                         {1, "convert in.ppm pbm:- | pamtotiff > a && tiffcp -c g4 -t -w 16 -l 16 a b && cat b"},
                          {BitsGrey, "ppmtopgm in.ppm | pamtotiff -lzw -miniswhite -lsb2msb"},
                          {4, "pamtotiff -color -indexbits=4 -packbits -rowsperstrip=3 in.ppm"},
                          {1, "convert in.ppm -monochrome -compress Fax -define tiff:rows-per-strip=5 tiff:-"}},

@@ -7,6 +7,9 @@
 namespace mivo::tiff {
 namespace {
 
+// Pixels beside the picture cost time and memory like the others, but no caller can see them coming.
+constexpr int kMaxTileOverhang = UINT16_MAX;
+
 // ---- Pixels ----
 
 int DeliveredBits(const Page& page) {
@@ -14,7 +17,8 @@ int DeliveredBits(const Page& page) {
 }
 
 bool HasKnownColors(const Page& page) {
-    const bool whole = page.sampleBits == page.bits && page.samples <= 1;  // some give a pixel as a single sample
+    if (page.sampleBits == 0 || (page.samples > 1 && page.samples != page.bits / page.sampleBits)) return false;
+    const bool whole = page.sampleBits == page.bits;  // some give a pixel as a single sample
     const bool rgb = page.photometric == PhotometricRgb;
     switch (page.bits) {
         case 1:
@@ -33,6 +37,7 @@ void RequireReadable(const Page& page) {
     Require(HasKnownColors(page) && page.predictor <= PredictorHorizontal, ErrBadFormat);
     Require(page.sampleFormat != SampleSigned && page.sampleFormat != SampleFloat, ErrBadFormat);
     Require(page.width > 0 && page.height > 0 && page.unitWidth > 0, ErrBadImageSize);
+    Require(page.unitWidth - page.width <= kMaxTileOverhang, ErrBadImageSize);
 }
 
 // The levels lie in the middle of their ranges, so only those of 1 and 8 bits reach black and white.
