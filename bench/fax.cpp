@@ -1,0 +1,35 @@
+#include "libtiff_peer.h"
+
+namespace mivo::bench {
+namespace {
+
+constexpr TiffCoding kGroup4 = {1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4};
+
+const Workload kLoad("TIFF T.6 load", "libtiff", 1.25, [](Race& race) {
+    PeerSave("theirs.tif", Page(), kGroup4);
+    test::Bitmap bitmap;
+    std::vector<uint8_t> pixels;
+    race.Run({
+        .prepare =
+            [&] {
+                bitmap = {};
+                pixels = std::vector<uint8_t>();
+            },
+        .ours = [&] { Require(MV_LoadBitmap("theirs.tif", &bitmap, 0, OrderBgr) == StatusOk); },
+        .peer = [&] { pixels = PeerLoad("theirs.tif"); },
+    });
+    test::Bitmap page = PageBitmap();
+    Require(test::ImageOf(bitmap) == test::ImageOf(page));
+});
+
+const Workload kSave("TIFF T.6 save", "libtiff", 1.0, [](Race& race) {
+    test::Bitmap page = PageBitmap();
+    race.Run({
+        .ours = [&] { Require(MV_SaveBitmap("ours.tif", &page, FmtTiffFaxG4, 1, 0) == StatusOk); },
+        .peer = [&] { PeerSave("theirs.tif", Page(), kGroup4); },
+    });
+    Require(PeerLoad("ours.tif") == PeerLoad("theirs.tif"));
+});
+
+}  // namespace
+}  // namespace mivo::bench
