@@ -9,15 +9,16 @@
 
 #include "mivo/bitmap.h"
 #include "mivo/color.h"
+#include "mivo/display.h"
 #include "mivo/fax.h"
 #include "mivo/files.h"
 #include "mivo/formats.h"
-#include "mivo/display.h"
 #include "mivo/jpeg.h"
 #include "mivo/library.h"
 #include "mivo/palette.h"
 #include "mivo/processing.h"
 #include "mivo/status.h"
 #include "mivo/tiff.h"
+#include "mivo/twain.h"
 
 #endif

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "support/scanner_win.h"
+
+namespace mivo::test {
+namespace {
+
+using namespace twain;
+using Settings = std::vector<std::pair<Cap, uint32_t>>;
+
+Image Picture(unsigned seed = 1) {
+    Bitmap bitmap = MakePicture(11, 7, {}, seed);
+    return ImageOf(bitmap);
+}
+
+int Acquire(Bitmap& bitmap, unsigned flags = 0) {
+    return MV_TwainAcquireExt(nullptr, &bitmap, flags, nullptr, nullptr);
+}
+
+struct Pages {
+    static int MV_CDECL Take(BitmapRecord* bitmap, void* self) {
+        auto& pages = *static_cast<Pages*>(self);
+        pages.images.push_back(ImageOf(*bitmap));
+        MV_FreeBitmap(bitmap);
+        return std::ssize(pages.images) == pages.stopAfter ? 7 : 1;
+    }
+
+    int stopAfter = 0;
+    std::vector<Image> images{};
+};
+
+TwainProperties Properties() {
+    return {"Maker", "Family", "Product", "", -1, -1, -1, -1, -1, -1, -1, -1};
+}
+
+TEST(Twain, EveryKindOfTransferGivesThePicture) {
+    for (const TwainManager manager : {TwainManager::Scripted, TwainManager::Wines}) {
+        for (const auto& [flags, planes] : {std::pair{unsigned{TwainFlagNative}, 0}, {0u, 0}, {0u, 3}}) {
+            Scanner scanner(manager);
+            scanner.batches = {{{.image = Picture(), .planes = planes}}};
+            Bitmap bitmap;
+            ASSERT_EQ(Acquire(bitmap, flags), StatusOk);
+            EXPECT_EQ(ImageOf(bitmap), Picture());
+            EXPECT_FALSE(bitmap.Flags & BmpFlagAccessed);
+            EXPECT_TRUE(flags || (bitmap.XResolution == 300 && bitmap.YResolution == 200));
+        }
+    }
+}
+
+TEST(Twain, GreyAndPaletteImagesGetTheirColors) {
+    const struct {
+        int pixelType;
+        PaletteType paletteType;
+        COLORREF color;
+    } cases[] = {{TwainPixelGrey, PaletteType::Rgb, RGB(9, 9, 9)},
+                 {TwainPixelPalette, PaletteType::Gray, RGB(9, 9, 9)},
+                 {TwainPixelPalette, PaletteType::Rgb, RGB(9, 1, 2)},
+                 {TwainPixelPalette, PaletteType::Cmy, RGB(246, 254, 253)}};
+    for (const auto& c : cases) {
+        Scanner scanner;
+        scanner.batches = {{{{1, 1, {9}}, c.pixelType, 0, c.paletteType}}};
+        Bitmap bitmap;
+        ASSERT_EQ(Acquire(bitmap), StatusOk);
+        EXPECT_EQ(ImageOf(bitmap).pixels[0], c.color);
+        EXPECT_EQ((bitmap.Flags & BmpFlagGreyPalette) != 0, c.color == RGB(9, 9, 9));
+    }
+}
+
+TEST(Twain, TheFlagsAndTheCallbackDecideHowManyPagesCome) {
+    const struct {
+        unsigned flags;
+        int stopAfter, pages, result;
+    } cases[] = {{0, 0, 2, StatusOk},
+                 {TwainFlagShowUI, 0, 2, StatusOk},
+                 {TwainFlagMultiImage, 0, 2, StatusOk},
+                 {TwainFlagShowUI | TwainFlagMultiImage, 0, 3, StatusOk},
+                 {TwainFlagShowUI | TwainFlagMultiImage, 1, 1, 7}};
+    const std::vector all = {Picture(1), Picture(2), Picture(3)};
+    for (const auto& c : cases) {
+        Scanner scanner;
+        scanner.batches = {{{all[0]}, {all[1]}}, {{all[2]}}};
+        Bitmap bitmap;
+        Pages pages{c.stopAfter};
+        EXPECT_EQ(MV_TwainAcquireExt(nullptr, &bitmap, c.flags, Pages::Take, &pages), c.result);
+        EXPECT_EQ(pages.images, std::vector(all.begin(), all.begin() + c.pages));
+        EXPECT_EQ(scanner.dialogShown, (c.flags & TwainFlagShowUI) != 0);
+    }
+
+    Scanner scanner;
+    scanner.batches = {{{all[0]}, {all[1]}}};
+    Bitmap first;
+    ASSERT_EQ(MV_TwainAcquire(nullptr, &first), StatusOk);
+    EXPECT_EQ(ImageOf(first), all[0]);
+}
+
+TEST(Twain, CancellingLeavesTheRecordAndAQuitIsPassedOn) {
+    Scanner scanner;
+    Bitmap bitmap = FromImage(Picture(2));
+    EXPECT_EQ(MV_TwainAcquire(nullptr, &bitmap), ErrTwainCancelled);
+
+    scanner.batches = {{{Picture()}}};
+    scanner.intercept = [](Data data, Message, void*) {
+        return data == Data::ImageNativeXfer ? std::optional(Result::Cancel) : std::nullopt;
+    };
+    EXPECT_EQ(Acquire(bitmap, TwainFlagNative), ErrTwainCancelled);
+
+    scanner.intercept = [](Data data, Message, void*) {
+        return data == Data::Event ? std::optional(Result::NotDsEvent) : std::nullopt;
+    };
+    PostQuitMessage(42);
+    EXPECT_EQ(MV_TwainAcquire(nullptr, &bitmap), ErrTwainCancelled);
+    MSG message = {};
+    EXPECT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 42u);
+    EXPECT_EQ(ImageOf(bitmap), Picture(2));
+}
+
+TEST(Twain, EachConditionHasItsCodeAndEveryFailureClosesDown) {
+    const struct {
+        Data data;
+        Message message;
+        int condition, status;
+    } cases[] = {{Data::Parent, Message::OpenDsm, 2, -81},    {Data::Identity, Message::OpenDs, 3, -82},
+                 {Data::Identity, Message::OpenDs, 4, -83},   {Data::UserInterface, Message::EnableDs, 5, -84},
+                 {Data::ImageInfo, Message::Get, 6, -85},     {Data::SetupMemXfer, Message::Get, 9, -86},
+                 {Data::ImageMemXfer, Message::Get, 10, -87}, {Data::Palette8, Message::Get, 11, -88},
+                 {Data::ImageInfo, Message::Get, 12, -89},    {Data::ImageInfo, Message::Get, 1, -80}};
+    for (const auto& c : cases) {
+        Scanner scanner;
+        scanner.batches = {{{Picture(), TwainPixelPalette}, {Picture()}}};
+        scanner.Refuse(c.data, c.message, c.condition);
+        Bitmap bitmap;
+        EXPECT_EQ(Acquire(bitmap), c.status);
+        EXPECT_FALSE(bitmap.Flags & BmpFlagAllocated);
+    }
+    const Scanner none(TwainManager::Missing);
+    Bitmap bitmap;
+    EXPECT_EQ(Acquire(bitmap), ErrTwainNotAvailable);
+}
+
+TEST(Twain, ASourceThatRefusesStripsIsUsedNatively) {
+    Scanner scanner;
+    scanner.batches = {{{Picture()}}};
+    scanner.Refuse(Data::Capability, Message::Set, 6);
+    scanner.Refuse(Data::ImageMemXfer, Message::Get, 11);
+    Bitmap bitmap;
+    ASSERT_EQ(Acquire(bitmap), StatusOk);
+    EXPECT_EQ(ImageOf(bitmap), Picture());
+}
+
+TEST(Twain, ASourceIsNotTrusted) {
+    const struct {
+        Data data;
+        size_t field;
+        uint32_t value;
+        int planes = 0;
+    } lies[] = {{Data::ImageInfo, offsetof(ImageInfo, length), kDontCare},
+                {Data::ImageInfo, offsetof(ImageInfo, width), INT_MAX},
+                {Data::ImageMemXfer, offsetof(ImageMemXfer, rows), 4},
+                {Data::ImageMemXfer, offsetof(ImageMemXfer, columns), 12},
+                {Data::ImageMemXfer, offsetof(ImageMemXfer, xOffset), kDontCare},
+                {Data::ImageMemXfer, offsetof(ImageMemXfer, yOffset), 5},
+                {Data::ImageMemXfer, offsetof(ImageMemXfer, bytesPerRow), 0x80000000},
+                {Data::ImageMemXfer, offsetof(ImageMemXfer, yOffset), 1, 3},
+                {Data::ImageMemXfer, offsetof(ImageMemXfer, xOffset), 0, 4}};
+    for (const auto& lie : lies) {
+        Scanner scanner;
+        scanner.batches = {{{.image = Picture(), .planes = lie.planes}}};
+        scanner.tamper = [&](Data data, void* answer) {
+            if (data == lie.data) std::memcpy(static_cast<char*>(answer) + lie.field, &lie.value, sizeof lie.value);
+        };
+        Bitmap bitmap;
+        EXPECT_EQ(Acquire(bitmap), ErrBadImageSize) << "field " << lie.field;
+        EXPECT_FALSE(bitmap.Flags & BmpFlagAllocated);
+    }
+}
+
+TEST(Twain, PropertiesAreTriedKeptAndAppliedInOrder) {
+    Scanner scanner;
+    TwainProperties properties = {"Maker", "Family", "Product", "sheet FEEDER", 5, 4, 8, 300, -7, 720, 2880, 360};
+    ASSERT_EQ(MV_TwainSetProps(nullptr, &properties), StatusOk);
+    const TwainProperties used = {"Maker", "Family", "Product", "sheet FEEDER", 5, -1, 8, 300, -1, 720, 2880, 360};
+    EXPECT_EQ(std::memcmp(&properties, &used, sizeof used), 0);
+
+    scanner.settings.clear();
+    scanner.layout = {};
+    Bitmap bitmap;
+    EXPECT_EQ(Acquire(bitmap), ErrTwainCancelled);
+    EXPECT_EQ(scanner.application + "/" + scanner.opened, "Product/Sheet Feeder");
+    EXPECT_EQ(scanner.settings, (Settings{{Cap::Indicators, 0},
+                                          {Cap::XferMech, 2},
+                                          {Cap::XferCount, 1},
+                                          {Cap::XResolution, 300},
+                                          {Cap::YResolution, 300},
+                                          {Cap::BitDepth, 8}}));
+    EXPECT_TRUE(scanner.layout.right.whole == 2 && scanner.layout.bottom.fraction == 0xC000);
+
+    scanner.Refuse(Data::Capability, Message::Set, 10);
+    scanner.Refuse(Data::ImageLayout, Message::Set, 10);
+    ASSERT_EQ(MV_TwainSetProps(nullptr, &properties), StatusOk);
+    EXPECT_EQ(std::memcmp(&properties.TransferCount, std::vector(8, -1).data(), 8 * sizeof(int)), 0);
+
+    std::memset(properties.SourceName, 'x', sizeof properties.SourceName);
+    EXPECT_EQ(MV_TwainSetProps(nullptr, &properties), ErrTwainNoSource);
+}
+
+TEST(Twain, ReadBackTakesTheCurrentItemOfAListIfItIsThere) {
+    for (const auto& [index, resolution] : {std::pair{2u, 400}, {3u, 300}, {0x40000000u, 300}}) {
+        Scanner scanner;
+        scanner.intercept = [index](Data, Message message, void* argument) -> std::optional<Result> {
+            if (message != Message::GetCurrent) return std::nullopt;
+            const struct {
+                Enumeration list;
+                Fix32 items[3];
+            } answer = {{ItemType::Fix32, kDontCare, index}, {{100}, {200}, {400, 9}}};
+            void* block = std::memcpy(GlobalAlloc(GMEM_FIXED, sizeof answer), &answer, sizeof answer);
+            *static_cast<Capability*>(argument) = {Cap::XResolution, Container::Enumeration, block};
+            return Result::Success;
+        };
+        TwainProperties properties = Properties();
+        properties.Resolution = 300;
+        ASSERT_EQ(MV_TwainSetProps(nullptr, &properties), StatusOk);
+        EXPECT_EQ(properties.Resolution, resolution);
+    }
+}
+
+TEST(Twain, SourcesAreListedAndChosen) {
+    Scanner scanner;
+    std::string names;
+    const TwainSourceCallback append = [](char* name, int length, void* list) {
+        return int(static_cast<std::string*>(list)->append(name, length).size() < 30);
+    };
+    EXPECT_EQ(MV_TwainEnumSources(nullptr, append, &names), StatusOk);
+    EXPECT_EQ(names, std::string("Flatbed\0Sheet Feeder\0", 21));
+    EXPECT_EQ(MV_TwainSelect(nullptr), StatusOk);
+
+    scanner.intercept = [](Data, Message message, void* identity) -> std::optional<Result> {
+        if (message == Message::UserSelect) return Result::Cancel;
+        if (message != Message::GetFirst) return std::nullopt;
+        std::memset(identity, 'x', sizeof(Identity));
+        return Result::Success;
+    };
+    names.clear();
+    EXPECT_EQ(MV_TwainEnumSources(nullptr, append, &names), 0);
+    EXPECT_EQ(names, std::string(33, 'x') + '\0');
+    EXPECT_EQ(MV_TwainSelect(nullptr), ErrTwainCancelled);
+}
+
+}  // namespace
+}  // namespace mivo::test
