@@ -8,6 +8,7 @@
 #define MIVO_H
 
 #include "mivo/bitmap.h"
+#include "mivo/codecs.h"
 #include "mivo/color.h"
 #include "mivo/display.h"
 #include "mivo/fax.h"

@@ -92,10 +92,15 @@ public:
     // Fills the last byte with zeros.
     void AlignToByte() { Write(0, -count_ & 7); }
 
+    // Hands the sink all but the bits of an incomplete byte.
+    void FlushWholeBytes() {
+        if (count_ >= 8) Emit(count_ / 8);
+    }
+
     // Aligns, and hands everything to the sink.
     void Flush() {
         AlignToByte();
-        if (count_ > 0) Emit(count_ / 8);
+        FlushWholeBytes();
     }
 
 private:

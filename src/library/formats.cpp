@@ -1,6 +1,7 @@
 // The table of formats.
 #include "formats/formats.h"
 
+#include "codecs/codecs.h"
 #include "jpeg/jpeg_file.h"
 
 namespace mivo {
@@ -10,7 +11,7 @@ namespace mivo {
 static constexpr const Format* kFormats[] = {
     &kJpegFamily,
 
-    // 2 bilevel
+    &kBilevel,
 
     &kTiff,
 
@@ -25,7 +26,7 @@ static constexpr const Format* kFormats[] = {
     &kGif,
     &kPng,
 
-    // 10 lossless
+    &kNoloss,
 
     // 11 WMF, 12 EPS
 

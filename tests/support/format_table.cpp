@@ -80,6 +80,17 @@ const std::vector<FormatCase>& FormatCases() {
          .loadBitmap = MV_LoadCALSBitmap},
 
         // ---- The library's own ----
+        {.name = "bilevel",
+         .saves = {{FmtMivoBilevel, {1}}},
+         .handMade =
+             [] {
+                 Bitmap picture = MakePicture(61, 15, {1});
+                 std::vector<File> lossy;
+                 for (const int mode : {BilevelSmoothed, BilevelThinned, BilevelThinnest}) {
+                     lossy.push_back(Saved(picture, FmtMivoBilevel, 1, mode));
+                 }
+                 return lossy;
+             }},
 
         // ---- From PCs ----
         {.name = "bmp",
