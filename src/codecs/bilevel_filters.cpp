@@ -20,8 +20,8 @@ bool AllAre(int bit, BitRow row, int first, int last) {
 // Whether the pixels x and x + 1 break a run that one neighbour has whole and the other not at all.
 bool IsGap(BitRow above, BitRow row, BitRow below, int x) {
     const int colour = row[x - 1];
-    const auto bridges = [&](BitRow near, BitRow far) {
-        return AllAre(colour, near, x, x + 1) && AllAre(!colour, far, x - 1, x + 1);
+    const auto bridges = [&](BitRow with, BitRow without) {
+        return AllAre(colour, with, x, x + 1) && AllAre(!colour, without, x - 1, x + 1);
     };
     if (AllAre(colour, row, x, x + 1) || AllAre(!colour, row, x + 2, x + 3)) return false;
     return bridges(above, below) || bridges(below, above);
