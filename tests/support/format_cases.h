@@ -85,6 +85,19 @@ struct RowCollector {
     std::vector<uint8_t> bytes{};
 };
 
+// Supplies the rows of another bitmap, and stops at the call numbered `stopAt`, from 0.
+struct RowSource {
+    static int MV_CDECL Supply(BitmapRecord* bitmap, unsigned char* buffer, int row, int /*count*/, void* self) {
+        auto& source = *static_cast<RowSource*>(self);
+        MV_GetBitmapRow(&source.rows, buffer, row, bitmap->BytesPerLine);
+        return source.calls++ == source.stopAt ? RowCollector::kStop : int{StatusOk};
+    }
+
+    BitmapRecord& rows;
+    int stopAt = -1;
+    int calls = 0;
+};
+
 // Builds files by hand: FileBuilder().Text("BM").U32({size, 0}).
 struct FileBuilder : File {
     FileBuilder& BigEndian();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <array>
 
 #include "drawings.h"
 #include "support/resources.h"
@@ -28,21 +28,10 @@ FileBuilder Group4Header(const Fields& page) {
     return file.U8({page.previewRowSize, page.previewRows, 1}).U32({page.dataSize}).PadTo(128);
 }
 
-struct Source {
-    static int MV_CDECL Supply(BitmapRecord* bitmap, unsigned char* buffer, int row, int /*count*/, void* self) {
-        const auto& source = *static_cast<Source*>(self);
-        MV_GetBitmapRow(&source.rows, buffer, row, bitmap->BytesPerLine);
-        return row == source.stopAt ? RowCollector::kStop : int{StatusOk};
-    }
-
-    BitmapRecord& rows;
-    int stopAt;
-};
-
 // Through a row source, so that the page stays as it is.
 int SaveAsItIs(Bitmap page, unsigned flags = 0, int format = FmtWfxG4, int stopAt = -1) {
-    Source source = {page, stopAt};
-    return MV_SaveFile("fax", &page, format, 1, 0, SaveFlagKeepPalette | flags, Source::Supply, &source);
+    RowSource source = {page, stopAt};
+    return MV_SaveFile("fax", &page, format, 1, 0, SaveFlagKeepPalette | flags, RowSource::Supply, &source);
 }
 
 Image PageNumber(int number, int pagesReached) {
