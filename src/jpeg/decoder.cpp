@@ -21,7 +21,10 @@ Decoder::Decoder(ByteReader& in, JpegParams& params, const DecodeOptions& option
 Size Decoder::StoredMcus() const {
     const Size mcu = geometry_.Mcu();
     if (!params_.multiScan) return {kMaxSpanWidth / mcu.width, 1};
-    return {CeilDiv(params_.size.width, mcu.width), CeilDiv(params_.size.height, mcu.height)};
+    const Size mcus = {CeilDiv(params_.size.width, mcu.width), CeilDiv(params_.size.height, mcu.height)};
+    // Each takes at least a bit, so a small file cannot ask for a large store.
+    Require(int64_t{mcus.width} * mcus.height <= 8 * in_.Size(), ErrJpegData);
+    return mcus;
 }
 
 std::optional<Rect> Decoder::JpegDecompressRows(ByteSpan pixels, int stride) {

@@ -69,7 +69,8 @@ ByteWriter* OpenToAppend(SaveJob& job, const JpegParams& params) {
         params.variant == JpegVariantTiff && job.WantsAppend() ? job.OpenExisting(OpenMode::Update) : nullptr;
     if (!out) return nullptr;
     ByteReader in(job.File());
-    Require(tiff::HasSignature(in), ErrRead);
+    const int chain = Guard([&] { tiff::ReadDirectory(in, INT_MAX); });
+    Check(chain == ErrBadFormat ? ErrRead : chain);
     return out;
 }
 

@@ -17,6 +17,7 @@ public:
     JpegParams Read(JpegMarkerCallback callback);
 
 private:
+    const Entry* FindSingle(Tag tag) const;
     uint32_t Single(Tag tag, uint32_t absent) const;
     Vector<uint32_t> Values(Tag tag, Tag otherName = {});
     Vector<uint32_t> PerComponent(Tag tag);
@@ -31,7 +32,8 @@ private:
     Vector<Extent> ReadExtents();
     void ReadTables();
     HuffmanTable ReadHuffmanTable(uint32_t offset, TableClass kind);
-    void ReadEmbeddedStream(uint32_t offset, JpegMarkerCallback callback);
+    bool ReadEmbeddedStream(uint32_t offset, JpegMarkerCallback callback);
+    void PlaceEmbeddedData(Vector<Extent> tiles);
 
     ByteReader& in_;
     Directory directory_;
@@ -39,9 +41,14 @@ private:
     JpegParams params_{.variant = JpegVariantTiff};
 };
 
-uint32_t IfdReader::Single(Tag tag, uint32_t absent) const {
+const Entry* IfdReader::FindSingle(Tag tag) const {
     const Entry* entry = directory_.Find(tag);
     Require(!entry || entry->count == 1, ErrBadFormat);
+    return entry;
+}
+
+uint32_t IfdReader::Single(Tag tag, uint32_t absent) const {
+    const Entry* entry = FindSingle(tag);
     return entry ? entry->value : absent;
 }
 
@@ -70,11 +77,8 @@ JpegParams IfdReader::Read(JpegMarkerCallback callback) {
     ReadComponents();
     ReadPlacement();
     ReadTiling();
-    if (const uint32_t stream = Single(Tag::JpegInterchangeFormat, 0)) {
-        ReadEmbeddedStream(stream, callback);
-    } else {
-        ReadTables();
-    }
+    const uint32_t stream = Single(Tag::JpegInterchangeFormat, 0);
+    if (stream == 0 || !ReadEmbeddedStream(stream, callback)) ReadTables();
     return std::move(params_);
 }
 
@@ -121,21 +125,22 @@ int IfdReader::ReadReference(int components) {
 }
 
 void IfdReader::ReadPlacement() {
-    const uint32_t orientation = Single(Tag::Orientation, OrientationTopLeft);
-    const uint32_t unit = Single(Tag::ResolutionUnit, UnitNone);
     params_.page = directory_.page;
     params_.size = {ToInt(Single(Tag::ImageWidth, 0)), ToInt(Single(Tag::ImageLength, 0))};
-    params_.topDown = (orientation >= OrientationTopLeft && orientation < OrientationLeftBottom &&
-                       !IsBottomUp(orientation)) != IsLegacy();
-    params_.density = {unit == UnitInch         ? DensityUnits::PerInch
-                       : unit == UnitCentimetre ? DensityUnits::PerCentimetre
-                                                : DensityUnits::None,
-                       ReadResolution(Tag::XResolution), ReadResolution(Tag::YResolution)};
+
+    const uint32_t orientation = Single(Tag::Orientation, OrientationTopLeft);
+    const bool known = orientation >= OrientationTopLeft && orientation <= OrientationLeftBottom;
+    params_.topDown = (known && !IsBottomUp(orientation)) != IsLegacy();
+
+    const uint32_t unit = Single(Tag::ResolutionUnit, UnitNone);
+    if (unit == UnitInch) params_.density.units = DensityUnits::PerInch;
+    if (unit == UnitCentimetre) params_.density.units = DensityUnits::PerCentimetre;
+    params_.density.x = ReadResolution(Tag::XResolution);
+    params_.density.y = ReadResolution(Tag::YResolution);
 }
 
 int IfdReader::ReadResolution(Tag tag) {
-    Single(tag, 0);
-    const Entry* entry = directory_.Find(tag);
+    const Entry* entry = FindSingle(tag);
     return entry ? ToInt(IsLegacy() ? ReadValues(in_, *entry)[0] : ReadRational(in_, *entry)) : 0;
 }
 
@@ -189,26 +194,28 @@ HuffmanTable IfdReader::ReadHuffmanTable(uint32_t offset, TableClass kind) {
     return table;
 }
 
-// The stream's headers hold over the directory. Its data either run on behind them, or are cut into the tiles.
-void IfdReader::ReadEmbeddedStream(uint32_t offset, JpegMarkerCallback callback) {
-    Vector<Extent> tiles = std::move(params_.tiles);
+// The stream's headers hold over the directory, if they go as far as a scan. False if they do not.
+bool IfdReader::ReadEmbeddedStream(uint32_t offset, JpegMarkerCallback callback) {
+    JpegParams stream = params_;
     in_.Seek(offset);
     Require(JfifFindStart(in_), ErrBadFormat);
-    const MarkerSummary summary = JfifReadMarkers(in_, params_, callback);
+    const MarkerSummary summary = JfifReadMarkers(in_, stream, callback);
     in_.SetByteOrder(order_);
+    if (!summary.hasScan) return false;
+    std::swap(params_, stream);
     if (summary.tableSegments < 2) ReadTables();
+    PlaceEmbeddedData(std::move(stream.tiles));
+    return true;
+}
 
-    const int64_t dataStart = params_.tiles[0].offset;
-    if (!summary.hasScan) {
-        params_.tiles = std::move(tiles);
-    } else if (tiles.size() > 1 && !params_.multiScan) {
-        const int64_t end = tiles[0].offset + tiles[0].size;
-        if (tiles[0].offset < dataStart && dataStart < end) tiles[0] = {dataStart, end - dataStart};
-        params_.tiles = std::move(tiles);
-    } else {
-        params_.tileSize = {kOneTile, kOneTile};
-        if (!params_.multiScan && tiles.size() == 1 && tiles[0].offset > dataStart) params_.tiles = std::move(tiles);
-    }
+// The data run on behind the stream's headers, unless the directory cuts them into tiles or puts them further on.
+void IfdReader::PlaceEmbeddedData(Vector<Extent> tiles) {
+    const int64_t start = params_.tiles[0].offset;
+    if (params_.multiScan || tiles.size() <= 1) params_.tileSize = {kOneTile, kOneTile};
+    if (params_.multiScan || tiles.empty() || (tiles.size() == 1 && tiles[0].offset <= start)) return;
+    const int64_t end = tiles[0].offset + tiles[0].size;
+    if (tiles[0].offset < start && start < end) tiles[0] = {start, end - start};
+    params_.tiles = std::move(tiles);
 }
 
 }  // namespace

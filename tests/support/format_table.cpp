@@ -1,5 +1,6 @@
 // One row for each format; see format_cases.h.
 #include "support/format_cases.h"
+#include "support/old_jpeg_tiff.h"
 
 namespace mivo::test {
 
@@ -32,6 +33,13 @@ const std::vector<FormatCase>& FormatCases() {
                    {FmtTiffJpeg2x2, {24}, FmtTiffJpeg, 8},
                    {FmtTiffJpeg2x1, {24}, FmtTiffJpeg, 8}},
          .peerReader = "tiff2rgba -c none picture rgba.tif && tifftopnm rgba.tif",
+         .handMade =
+             [] {
+                 const File jfif = WrittenByPeer({24, "cjpeg -restart 1 in.ppm"}, Gradients(19, 35));
+                 return std::vector{OldJpegTiff(jfif, OldJpegTiff::Strips).Bytes(),
+                                    OldJpegTiff(jfif, OldJpegTiff::StreamInStrips).Bytes(),
+                                    OldJpegTiff(jfif, OldJpegTiff::WholeStream).Bytes()};
+             },
          .minPsnr = 25},
 
         // ---- TIFF ----

@@ -1,0 +1,299 @@
+// What the engine does that no export asks of it, and its SIMD against the scalar twin.
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <random>
+
+#include "color/screens.h"
+#include "helpers.h"
+#include "jpeg/container.h"
+#include "jpeg/decoder.h"
+#include "jpeg/encoder.h"
+#include "jpeg/jpeg_file.h"
+#include "jpeg/tiff_jpeg.h"
+
+namespace mivo::jpeg {
+namespace {
+
+using test::File;
+using test::Image;
+
+template <class Numbers>
+Numbers Random(std::mt19937& random, int low, int high) {
+    Numbers numbers;
+    for (auto& number : numbers) number = low + static_cast<int>(random() % (high - low + 1));
+    return numbers;
+}
+
+// T.81 A.3.3: what the sample at an index gives to the coefficient at an index, and the other way round.
+double Basis(int coefficient, int sample) {
+    const auto wave = [](int frequency, int place) {
+        return std::cos((2 * place + 1) * frequency * std::numbers::pi / 16) / (frequency == 0 ? std::sqrt(8) : 2);
+    };
+    return wave(coefficient / 8, sample % 8) * wave(coefficient % 8, sample / 8);
+}
+
+TEST(JpegDct, MatchesTheDefinitionAndItsTwin) {
+    std::mt19937 random(1);
+    for (int round = 0; round < 60; ++round) {
+        const auto table = Random<QuantTable>(random, 2, round % 2 ? 3 : 504);
+        const auto samples = Random<Coefficients>(random, -2048, 2032);
+        Block block, twin;
+        JpegForwardDct(samples.data(), 8, Quantiser(table), block);
+        JpegForwardDct<ScalarLanes>(samples.data(), 8, Quantiser(table), twin);
+        ASSERT_EQ(std::tie(block.coefficients, block.acMask), std::tie(twin.coefficients, twin.acMask));
+        Coefficients back;
+        JpegInverseDct(block, Dequantiser(table), back.data(), 8);
+        for (int i = 0; i < 64; ++i) {
+            double coefficient = 0, sample = 0;
+            for (int k = 0; k < 64; ++k) {
+                coefficient += Basis(kCoefficientIndex[i], k) * samples[k] / 16;
+                sample += Basis(kCoefficientIndex[k], i) * block.coefficients[kCoefficientIndex[k]] * table[k];
+            }
+            const int quantised = block.coefficients[kCoefficientIndex[i]];
+            ASSERT_NEAR(quantised * table[i], coefficient, table[i] / 2.0 + 2) << i;
+            ASSERT_EQ(block.acMask >> i & 1, i > 0 && quantised != 0);
+            ASSERT_NEAR(back[i] / 32.0, std::clamp(sample, -128.0, 128.0), 1) << i;
+        }
+    }
+}
+
+TEST(JpegLanes, TwinsAgreeEvenOnDamagedData) {
+    using Line = std::array<int16_t, 64>;
+    std::mt19937 random(2);
+    for (int round = 0; round < 100; ++round) {
+        Block block = {Random<Coefficients>(random, INT16_MIN, INT16_MAX), 1};
+        if (round % 2) std::fill(block.coefficients.begin() + 1, block.coefficients.end(), 0);
+        const Dequantiser dequantiser(Random<QuantTable>(random, 1, UINT16_MAX));
+        const auto pixels = Random<std::array<uint8_t, 3 * 64>>(random, 0, 255);
+        auto y = Random<Line>(random, -4096, 4095), cb = Random<Line>(random, -4096, 4095), cr = y;
+        std::ranges::shuffle(cr, random);
+
+        const auto results = [&]<class L>(L, uint64_t mask) {
+            std::array<Line, 5> lines{};
+            std::array<std::array<uint8_t, 3 * 64 + kStoreSlack>, 3> bytes{};
+            JpegInverseDct<L>({block.coefficients, mask}, dequantiser, lines[0].data(), 8);
+            JpegForwardConvert<L>(pixels.data(), {lines[1].data(), lines[2].data(), lines[3].data()}, 64);
+            HalveChroma<L>(cb.data(), cr.data(), lines[4].data(), 64);
+            JpegInverseConvert<L>({y.data(), cb.data(), cr.data()}, ChromaWidth::Full, bytes[0].data(), 64);
+            JpegInverseConvert<L>({y.data(), cb.data(), cr.data()}, ChromaWidth::Half, bytes[1].data(), 64);
+            JpegInverseConvertGray<L>(y.data(), bytes[2].data(), 64);
+            return std::pair(lines, bytes);
+        };
+        ASSERT_EQ(results(Sse2Lanes{}, round % 2 ? 0 : 1), results(ScalarLanes{}, 1));
+    }
+}
+
+// ---- Bands and tiles ----
+
+JpegParams ParamsFor(JpegVariant variant, Size size, Size tile = {kOneTile, kOneTile},
+                     Sampling sampling = Sampling::Halved2x2) {
+    JpegParams params = JpegSetDefaultParams(variant, size, sampling, 10);
+    params.tileSize = tile;
+    return params;
+}
+
+TEST(JpegGeometry, ChoosesTheBand) {
+    struct Case {
+        Size tile;
+        BandRequest request;
+        Size band;
+        int status = StatusOk;
+    };
+    constexpr Size kWhole = {kOneTile, kOneTile}, kTile = {32, 32};
+    int number = 0;
+    for (const auto& [tile, request, band, status] : {
+             Case{kWhole, {{100, 16}}, {100, 16}},
+             Case{kWhole, {{500, 47}}, {100, 32}},
+             Case{kWhole, {{100, 80}}, {100, 70}},
+             Case{kWhole, {{99, 80}}, {96, 16}},
+             Case{kTile, {{70, 40}}, {64, 32}},
+             Case{kTile, {{100, 69}}, {100, 64}},
+             Case{kTile, {{}, 300 * 70}, {100, 70}},
+             Case{kTile, {{}, 300 * 65}, {100, 64}},
+             Case{kTile, {{}, 96 * 32 * 2}, {64, 32}},
+             Case{kTile, {{}, 96 * 31}, {32, 16}},
+             Case{kWhole, {{}, 48 * 16 * 5}, {80, 16}},
+             Case{{96, 32}, {{}, 48 * 16 * 5}, {48, 16}},  // two equal bands to a tile
+             Case{kWhole, {{}, 48 * 16 - 1}, {}, ErrJpegBandSize},
+             Case{kWhole, {{100, 8}}, {}, ErrJpegBandSize},
+             Case{kWhole, {}, {}, ErrJpegBandSize},
+             Case{{24, 32}, {{100, 16}}, {}, ErrJpegTileSize},
+             Case{{32, 0}, {{100, 16}}, {}, ErrJpegTileSize},
+         }) {
+        Size chosen;
+        EXPECT_EQ(
+            Guard([&] { chosen = Geometry(ParamsFor(JpegVariantTiff, {100, 70}, tile), request, 24).BandSize(); }),
+            status)
+            << number;
+        EXPECT_EQ(chosen, band) << number++;
+    }
+}
+
+// Each band is handed over in a buffer of just its size.
+File Encoded(const Image& image, const JpegParams& params, BandRequest request, const JfifExtras& extras = {}) {
+    GrowingStream file;
+    ByteWriter out(file);
+    Encoder encoder(out, params, PixelLayout::Bgr, request);
+    std::optional<tiff::PageWriter> page;
+    if (params.variant == JpegVariantTiff)
+        TiffJpegWriteIfd(page.emplace(out, tiff::Placement::NewFile), params, Comments::None);
+    if (params.variant == JpegVariantJfif) JpegWriteHeaders(out, params, extras);
+    while (!encoder.Done()) {
+        const Rect band = encoder.Band();
+        File pixels(3 * band.Width() * band.Height());
+        for (int i = 0; i < band.Width() * band.Height(); ++i) {
+            const COLORREF color = image.At(band.left + i % band.Width(), band.top + i / band.Width());
+            DirectPixel<24, OrderBgr>::Put(pixels.data(), i, ToRgb(color));
+        }
+        encoder.JpegCompressRows(pixels, 3 * band.Width());
+    }
+    EXPECT_EQ(Guard([&] { encoder.JpegCompressRows({}, 0); }), ErrJpegNotRunning);
+    page ? TiffJpegWriteTileArrays(*page, encoder.Tiles()) : JpegWriteEnd(out);
+    out.Flush();
+    return {file.Written().begin(), file.Written().end()};
+}
+
+// The stored number of each pixel of the region, as the last pass leaves it.
+struct Decoded : Image {
+    Decoded(const File& file, const DecodeOptions& options) {
+        MemoryStream stream(file);
+        ByteReader in(stream);
+        JpegParams params = JpegOpenReader(in);
+        const auto decoder = MakeOwned<Decoder>(in, params, options);
+        width = std::min(options.region.right, params.size.width) - options.region.left;
+        height = std::min(options.region.bottom, params.size.height) - options.region.top;
+        pixels.resize(width * height);
+        const int bits = BitsOf(options.layout), stride = RowBytes(decoder->BandSize().width, bits);
+        File lines(stride * decoder->BandSize().height, 0xEE);
+        while (const auto band = decoder->JpegDecompressRows(lines, stride)) {
+            bands.push_back(*band);
+            for (int i = 0; i < band->Width() * band->Height(); ++i) {
+                const int x = i % band->Width(), y = i / band->Width();
+                At(band->left + x, band->top + y) =
+                    WithDepth(bits, [&](auto pixel) { return pixel.Get(&lines[y * stride], bits == 4 ? x ^ 1 : x); });
+            }
+        }
+    }
+
+    std::vector<Rect> bands;
+};
+
+TEST(JpegEngine, AnyTilingAndBandGiveTheSamePixels) {
+    const Image photo = test::Photograph(100, 70);
+    const File plain = Encoded(photo, ParamsFor(JpegVariantJfif, {100, 70}), {{100, 70}});
+    const Image expected = Decoded(plain, {.band = {{100, 70}}});
+    for (const Size tile : {Size{kOneTile, kOneTile}, Size{kOneTile, 32}, Size{48, 48}, Size{96, 16}}) {
+        JpegParams params = ParamsFor(JpegVariantTiff, {100, 70}, tile);
+        params.restartInterval = tile.height == 48 ? 2 : 0;
+        const File file = Encoded(photo, params, {{100, 70}});
+        for (const Size band : {Size{16, 16}, Size{40, 16}, Size{48, 32}, Size{99, 48}, Size{100, 48}}) {
+            SCOPED_TRACE(testing::PrintToString(std::tuple(tile.width, tile.height, band.width, band.height)));
+            EXPECT_EQ(Encoded(photo, params, {band}), file);
+            EXPECT_EQ(Image(Decoded(file, {.band = {band}})), expected);
+        }
+        EXPECT_EQ(test::Shown(file), test::Shown(plain));
+    }
+}
+
+TEST(JpegEngine, ATileMayBeWiderThanThePicture) {
+    const Image photo = test::Photograph(64, 32);
+    File file = Encoded(photo, ParamsFor(JpegVariantTiff, {64, 32}), {{64, 32}});
+    const Image whole = test::Shown(file);
+    file[30] = 20;  // ImageWidth
+    const Image part = test::Shown(file);
+    ASSERT_EQ(part.width, 20);
+    for (int i = 0; i < 20 * 32; ++i) ASSERT_EQ(part.pixels[i], whole.At(i % 20, i / 20));
+}
+
+TEST(JpegEngine, RestartMarkersFollowEveryIntervalAndExtrasHaveTheirPlace) {
+    const Image photo = test::Photograph(80, 32);
+    JpegParams params = ParamsFor(JpegVariantJfif, {80, 32});
+    const File plain = Encoded(photo, params, {{80, 16}});
+    params.restartInterval = 1;
+    const File app1 = {1, 2}, comment = {3};
+    const File file = Encoded(photo, params, {{80, 16}}, {.app1 = app1, .comment = comment});
+    EXPECT_EQ(test::Djpeg(file), test::Djpeg(plain));
+    EXPECT_EQ(test::Slice(file, file.size() - 4), (File{0xFF, 0xD1, 0xFF, 0xD9}));
+    EXPECT_EQ(test::SegmentCodes(file), (std::vector{0xE0, 0xFE, 0xDB, 0xDD, 0xE1, 0xFE, 0xC4, 0xC0, 0xDA}));
+
+    MemoryStream stream(file);
+    ByteReader in(stream);
+    std::vector<File> seen;
+    JpegOpenReader(in, [&](int, ByteView bytes) { seen.emplace_back(bytes.begin(), bytes.end()); });
+    EXPECT_EQ(seen, (std::vector{File(kSignature.begin(), kSignature.end()), app1, comment}));
+}
+
+TEST(JpegEngine, EqualTablesAreSharedAndBadOnesRefused) {
+    JpegParams params = ParamsFor(JpegVariantJfif, {16, 16});
+    std::vector<TableSet> sets(3, JpegGetDefaultTables(1));
+    sets[2].baseQuant.fill(100);
+    SetTables(params, sets);
+    EXPECT_EQ(std::tuple(params.components[1].quantSlot, params.components[2].quantSlot, params.components[2].acSlot),
+              std::tuple(0, 1, 0));
+    const Image image = test::Gradients(16, 16);
+    EXPECT_GT(test::Psnr(test::Djpeg(Encoded(image, params, {{16, 16}})), image), 22);
+
+    const auto status = [&] { return Guard([&] { SetTables(params, sets); }); };
+    sets[0].ac.symbols[0] = sets[1].ac.symbols[1] = 9;
+    EXPECT_EQ(status(), ErrJpegAcTableCount);
+    sets[0].dc.symbols[0] = sets[1].dc.symbols[1] = 9;
+    EXPECT_EQ(status(), ErrJpegDcTableCount);
+    sets[0].baseQuant[5] = 0;
+    EXPECT_EQ(status(), ErrJpegQuantTable);
+    EXPECT_EQ(JpegScaleQuantTable(JpegGetDefaultTables(0).baseQuant, 255)[63], 504);
+    EXPECT_EQ(JpegScaleQuantTable(JpegGetDefaultTables(0).baseQuant, 1)[0], 2);
+}
+
+// ---- Regions, layouts and passes ----
+
+uint32_t Packed(PixelLayout layout, bool grey, Rgb color, int threshold) {
+    const auto [red, green, blue] = color;
+    const auto moved = [&](int level) { return std::clamp(level + threshold / 8 - 16, 0, 255); };
+    const int lit = (blue > threshold ? 4 : 0) + (green > threshold ? 2 : 0) + (red > threshold ? 1 : 0);
+    switch (layout) {
+        case PixelLayout::Nibbles: return lit == 0 ? 0 : lit + 8;
+        case PixelLayout::Bytes:
+            return grey ? red : (moved(red) & 0xE0) | (moved(green) >> 3 & 0x1C) | moved(blue) >> 6;
+        case PixelLayout::Words: return red >> 3 << 10 | green >> 3 << 5 | blue >> 3;
+        default: return (layout == PixelLayout::Bgr ? 0 : 0xEEu << 24) | red << 16 | green << 8 | blue;
+    }
+}
+
+TEST(JpegEngine, ARegionInAnyLayoutIsThatPartOfThePicture) {
+    for (const char* options : {"-sample 2x1", "-sample 2x1 -progressive", "-grayscale"}) {
+        const File file = test::Cjpeg(test::Photograph(100, 70), options);
+        const Image whole = test::Shown(file);
+        for (const int bits : {4, 8, 16, 24, 32}) {
+            const auto layout = static_cast<PixelLayout>(bits);
+            const Rect region = {bits == 4 ? 22 : 21, 30, 75, 999};
+            const Decoded part(file, {layout, {{48, 8}}, region});
+            EXPECT_EQ(part.bands[0], (Rect{0, 0, 48 - region.left, 2}));
+            Image expected = part;
+            for (int i = 0; i < std::ssize(expected.pixels); ++i) {
+                const int x = region.left + i % part.width, y = region.top + i / part.width;
+                expected.pixels[i] =
+                    Packed(layout, options[1] == 'g', ToRgb(whole.At(x, y)), kOrderedDitherMatrix[y % 8][x % 8]);
+            }
+            EXPECT_EQ(Image(part), expected) << options << " at " << bits;
+        }
+        EXPECT_EQ(Guard([&] { Decoded(file, {PixelLayout::Nibbles, {{48, 8}}, {3, 0}}); }), ErrJpegRegion);
+        EXPECT_EQ(Guard([&] { Decoded(file, {PixelLayout::Bgr, {{48, 8}}, {0, 70}}); }), ErrJpegRegion);
+    }
+}
+
+TEST(JpegEngine, TheDisplayModeChoosesThePasses) {
+    const File file = test::Cjpeg(test::Photograph(32, 32), "-progressive");  // of ten scans
+    const Image finished = Decoded(file, {.band = {{32, 32}}});
+    for (const auto& [mode, passes] : {std::pair{DisplayMode::None, 1u},
+                                       {DisplayMode::Outline, 2u},
+                                       {DisplayMode::Stages, 4u},
+                                       {DisplayMode::EveryScan, 10u}}) {
+        const Decoded decoded(file, {.band = {{32, 32}}, .display = mode});
+        EXPECT_EQ(decoded.bands.size(), passes);
+        EXPECT_EQ(Image(decoded), finished);
+    }
+}
+
+}  // namespace
+}  // namespace mivo::jpeg

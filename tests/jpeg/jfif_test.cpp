@@ -1,0 +1,347 @@
+// JFIF against cjpeg and djpeg, and the marker reader on files that they would not write.
+#include <gtest/gtest.h>
+
+#include "helpers.h"
+
+namespace mivo::test {
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr int kSof0 = 0xC0, kDht = 0xC4, kRst0 = 0xD0, kSos = 0xDA, kDqt = 0xDB, kDnl = 0xDC, kDri = 0xDD;
+constexpr int kApp0 = 0xE0, kApp14 = 0xEE, kCom = 0xFE;
+
+File Text(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+File Adobe(int transform) {
+    return Segment(kApp14, FileBuilder().Text("Adobe").U8({0, 100, 0, 0, 0, 0, transform}));
+}
+
+TEST(JfifLoad, AgreesWithDjpeg) {
+    const Image photo = Photograph(533, 43);  // wider than the decoder takes at once
+    for (const char* options : {
+             "-sample 1x1 -quality 100",
+             "-sample 2x1",
+             "-sample 1x2",
+             "-sample 2x2 -quality 98 -optimize",
+             "-sample 4x1",
+             "-sample 1x4",
+             "-sample 4x2",
+             "-sample 2x4",
+             "-sample 2x2,2x1,1x2",
+             "-sample 1x1,2x2,1x1",
+             "-quality 3",  // 16-bit quantisers
+             "-grayscale",
+             "-grayscale -sample 2x2",
+             "-grayscale -sample 2x1 -progressive",
+             "-restart 1B",
+             "-restart 7B -progressive",
+             "-restart 1 -sample 2x1 -scans <(echo '2; 0; 1;')",
+             "-scans <(echo '0; 1 2;')",
+             "-progressive -quality 100 -sample 1x1",
+             "-progressive -quality 30 -sample 4x2",
+             "-grayscale -scans <(echo '0:0-0,0,2; 0:9-63,0,3; 0:1-8,0,0; 0:9-63,3,2; 0:0-0,2,1; 0:9-63,2,1;"
+             " 0:9-30,1,0; 0:0-0,1,0; 0:31-63,1,0;')",
+         }) {
+        const File file = Cjpeg(photo, options);
+        EXPECT_LE(MaxDifference(Shown(file), Djpeg(file)), 4) << options;
+    }
+}
+
+// Noise and hard edges in pure colours take the 16-bit arithmetic to its limits, in both directions.
+TEST(Jfif, ExtremePicturesDoNotOverflow) {
+    Image image{256, 160};
+    unsigned noise = 1;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            noise = noise * 1664525 + 1013904223;
+            const int frequencies = y / 8 % 8 * 8 + x / 8 % 8;
+            const bool high = std::cos((2 * x + 1) * (frequencies % 8) * 0.19635) *
+                                  std::cos((2 * y + 1) * (frequencies / 8) * 0.19635) >
+                              0;
+            const COLORREF ink = x < 64 ? 0xFFFFFF : x < 128 ? 0xFF0000 : 0x0000FF;
+            image.pixels.push_back(y >= 128            ? (noise >> 12 & 0x010101) * 255
+                                   : high != (y >= 64) ? ink
+                                                       : ink ^ 0xFFFFFF);
+        }
+    }
+    for (const char* options : {"-sample 1x1 -quality 100", "-sample 1x1 -quality 10"}) {
+        const File file = Cjpeg(image, options);
+        EXPECT_LE(MaxDifference(Shown(file), Djpeg(file)), 4) << options;
+    }
+    Bitmap bitmap = FromImage(image);
+    EXPECT_LE(MaxDifference(Djpeg(Saved(bitmap, FmtJfif, 24, 2)), image), 10);
+}
+
+TEST(JfifSave, IsAsGoodAsCjpegWithTheSameTables) {
+    struct Case {
+        int format, bits, quality;
+        const char* options;
+    };
+    const Image photo = Photograph(533, 91);
+    for (const auto& [format, bits, quality, options] : {
+             Case{FmtJfif, 24, 2, "-sample 1x1"},
+             Case{FmtJfif, 24, 255, "-sample 1x1"},
+             Case{FmtJfif2x1, 24, 25, "-sample 2x1"},
+             Case{FmtJfif2x2, 24, 10, "-sample 2x2"},
+             Case{FmtJfif2x2, 24, 140, "-sample 2x2"},
+             Case{FmtJfif2x2, 8, 50, "-grayscale"},
+         }) {
+        SCOPED_TRACE(std::string(options) + " at " + std::to_string(quality));
+        Bitmap bitmap = FromImage(photo, {bits == 8 ? BitsGrey : bits});
+        const Image original = ImageOf(bitmap);
+        const File ours = Saved(bitmap, format, bits, quality);
+        WriteFileBytes("ours.jpg", ours);
+        MustRun("djpeg -verbose -verbose ours.jpg 2>&1 >/dev/null | grep -A8 'Define Quant' | grep '^ ' >tables");
+        const File theirs = Cjpeg(original, std::string("-qtables tables -quality 50 ") + options);
+        EXPECT_GT(Psnr(Djpeg(ours), original), Psnr(Djpeg(theirs), original) - 0.3);
+        EXPECT_LT(ours.size(), theirs.size() * 1.02 + 40);
+    }
+}
+
+TEST(JfifSave, WritesItsSegmentsInOrderWithTheStandardTables) {
+    Bitmap bitmap = FromImage(Gradients(19, 11));
+    bitmap.XResolution = 300;
+    bitmap.YResolution = 72;
+    const File ours = Saved(bitmap, FmtJfif2x1, 24, 50);
+    const File theirs = Cjpeg(Gradients(19, 11), "-quality 50 -sample 2x1");
+    const auto body = [&](int code, int skip) {
+        size_t at = Find(theirs, code);
+        while (skip-- > 0) at = Find(theirs, code, at + 1);
+        return Slice(theirs, at + 4, at + 2 + theirs[at + 2] * 256 + theirs[at + 3]);
+    };
+    FileBuilder expected;
+    expected.U8({0xFF, 0xD8})
+        .Append(Segment(kApp0, FileBuilder().BigEndian().Text("JFIF\0"sv).U8({1, 0, 1}).U16({300, 72, 0})))
+        .Append(Segment(kCom, Text("MIVO Imagingworks Inc. V1.01\0"sv)))
+        .Append(Segment(kDqt, FileBuilder().Append(body(kDqt, 0)).Append(body(kDqt, 1))))
+        .Append(Segment(
+            kDht,
+            FileBuilder().Append(body(kDht, 0)).Append(body(kDht, 2)).Append(body(kDht, 1)).Append(body(kDht, 3))))
+        .Append(Segment(kSof0, body(kSof0, 0)))
+        .Append(Segment(kSos, body(kSos, 0)));
+    EXPECT_EQ(Slice(ours, 0, expected.size()), File(expected));
+
+    const FileInfoRecord info = InfoOf(ours);
+    EXPECT_EQ(std::tuple(info.XResolution, info.YResolution, info.ImageBytes, info.ColourOrder),
+              std::tuple(300, 72, 60u * 11, OrderBgr));
+    EXPECT_STREQ(info.Compression, "JPEG");
+}
+
+TEST(JfifSave, ARowSourceInColourIsSavedAsGreyAtEightBits) {
+    Bitmap picture = FromImage(Gradients(40, 24));
+    const auto supply = [](BitmapRecord* bitmap, unsigned char* buffer, int row, int, void*) {
+        MV_GetBitmapRow(bitmap, buffer, row, bitmap->BytesPerLine);
+        return int{StatusOk};
+    };
+    ASSERT_EQ(MV_SaveFile("grey.jpg", &picture, FmtJfif, 8, 5, 0, supply, nullptr), StatusOk);
+    EXPECT_EQ(ReadFileBytes("grey.jpg"), Saved(picture, FmtJfif, 8, 5));
+}
+
+TEST(JpegSave, RefusalsLeaveTheFileAlone) {
+    struct Case {
+        int format, width, height, quality, status;
+    };
+    const PageOption append(2);
+    Bitmap page = FromImage(Gradients(8, 8));
+    const File before = Saved(page, FmtTiffJpeg, 24, 20);
+    WriteFileBytes("old", before);
+    for (const Case& c : {
+             Case{FmtJfif, 8, 8, 1, ErrQuality},
+             Case{FmtJfif2x2, 8, 8, -1, ErrQuality},
+             Case{FmtTiffJpeg, 8, 8, 256, ErrQuality},
+             Case{FmtMivoJpeg, 8, 8, -10, ErrQuality},
+             Case{FmtMivoJpegAlt, 8, 8, 256, ErrQuality},
+             Case{FmtJfif, 65536, 1, 20, ErrBadImageSize},
+             Case{FmtMivoJpeg, 1, 65536, 20, ErrBadImageSize},
+             Case{FmtMivoJpeg, 8, 1, 150, ErrJpegEmpty},
+         }) {
+        Bitmap bitmap;
+        MV_CreateBitmap(&bitmap, AllocTypeDefault, c.width, c.height, 24, OrderBgr, nullptr, ViewTopDown);
+        EXPECT_EQ(MV_SaveBitmap("old", &bitmap, c.format, 24, c.quality), c.status) << c.format << " at " << c.quality;
+        EXPECT_EQ(ReadFileBytes("old"), before);
+    }
+}
+
+TEST(JpegSave, VeryLongPicturesAreCodedWhole) {
+    struct Case {
+        int format, width, height;
+    };
+    for (const auto [format, width, height] :
+         {Case{FmtJfif2x2, 65535, 2}, Case{FmtMivoJpeg, 2, 65535}, Case{FmtTiffJpeg, 66001, 1}}) {
+        Bitmap bitmap, loaded;
+        MV_CreateBitmap(&bitmap, AllocTypeDefault, width, height, 24, OrderBgr, nullptr, ViewTopDown);
+        MV_FillBitmap(&bitmap, 0x808080);
+        ASSERT_EQ(Load(Saved(bitmap, format, 24, 20), loaded), StatusOk) << format;
+        EXPECT_TRUE(StorageOf(loaded) == StorageOf(bitmap) || ImageOf(loaded) == ImageOf(bitmap)) << format;
+    }
+}
+
+struct Alteration {
+    const char* what;
+    File file;
+    int status = StatusOk;
+};
+
+void ExpectOutcomes(const File& original, const std::vector<Alteration>& alterations) {
+    const Image image = Shown(original);
+    for (const auto& [what, file, status] : alterations) {
+        Bitmap bitmap;
+        EXPECT_EQ(Load(file, bitmap), status) << what;
+        if (bitmap.Flags & BmpFlagAllocated) {
+            EXPECT_EQ(ImageOf(bitmap), image) << what;
+        }
+    }
+}
+
+File With(File file, std::initializer_list<std::pair<size_t, int>> changes) {
+    for (const auto& [at, value] : changes) file.at(at) = static_cast<uint8_t>(value);
+    return file;
+}
+
+TEST(JfifLoad, ToleratesOddHeadersAndRefusesBadOnes) {
+    const File file = Cjpeg(Photograph(40, 24), "-sample 2x1");
+    const size_t dqt = Find(file, kDqt), sof = Find(file, kSof0), dht = Find(file, kDht), sos = Find(file, kSos);
+    const auto before = [&](size_t at, const File& inserted) { return Spliced(file, at, 0, inserted); };
+    const File heightless = With(file, {{sof + 6, 0}});
+    ExpectOutcomes(
+        file, {
+                  {"a prefix of zeros", before(0, File(100))},
+                  {"too long a prefix", before(0, File(5000)), ErrBadFormat},
+                  {"the prefix hs", before(0, Text("hsi1...."))},
+                  {"the prefix 18 9C", before(0, {0x18, 1, 0x9C, 2})},
+                  {"the prefix 18 alone", before(0, {0x18, 1, 0x9D, 2}), ErrBadFormat},
+                  {"a comment for SOI", Spliced(file, 0, 2, Segment(kCom, Text("hello")))},
+                  {"fill and a stray zero", before(dqt, {0, 0xFF, 0xFF})},
+                  {"a comment that is longer than it says",
+                   before(dqt, FileBuilder().Append(Segment(kCom, Text("abc"))).Text("defgh"))},
+                  {"a comment that is shorter", before(dqt, {0xFF, kCom, 0, 12, 'a'})},
+                  {"a reserved segment", before(dqt, {0xFF, 0xF3, 9, 9, 9})},
+                  {"Huffman counts that run into a marker", With(file, {{dht + 20, 1}})},
+                  {"the height in DNL", Spliced(heightless, sos, 0, Segment(kDnl, {0, 24}))},
+                  {"components from 0",
+                   With(file, {{sof + 10, 0}, {sof + 13, 1}, {sof + 16, 2}, {sos + 5, 0}, {sos + 7, 1}, {sos + 9, 2}})},
+                  {"Adobe YCbCr", before(dqt, Adobe(1))},
+                  {"an interval without markers", before(sos, Segment(kDri, {0, 2}))},
+                  {"no EOI", Slice(file, 0, file.size() - 2)},
+                  {"Adobe RGB", before(dqt, Adobe(0)), ErrBadFormat},
+                  {"no height", heightless, ErrJpegEmpty},
+                  {"no scan", Spliced(file, sos + 1, 1, {0xD9}), ErrBadFormat},
+                  {"arithmetic coding", With(file, {{sof + 1, 0xC9}}), ErrBadFormat},
+                  {"12 bits", With(file, {{sof + 4, 12}}), ErrBadFormat},
+                  {"a component numbered 7", With(file, {{sof + 13, 7}}), ErrBadFormat},
+                  {"quantiser table 4", With(file, {{dqt + 4, 4}}), ErrBadFormat},
+                  {"Huffman table 2", With(file, {{dht + 4, 2}}), ErrBadFormat},
+                  {"more than 256 symbols", With(file, {{dht + 20, 250}}), ErrBadFormat},
+                  {"a factor of 3", With(file, {{sof + 11, 0x31}}), ErrJpegSampling},
+                  {"18 blocks to an MCU", With(file, {{sof + 11, 0x44}}), ErrJpegSampling},
+                  {"a zero quantiser", With(file, {{dqt + 9, 0}}), ErrJpegQuantTable},
+                  {"an undefined quantiser", With(file, {{sof + 12, 200}}), ErrJpegQuantTable},
+                  {"DC selector 9", With(file, {{sos + 6, 0x90}}), ErrJpegDcTable},
+                  {"AC selector 9", With(file, {{sos + 6, 0x09}}), ErrJpegAcTable},
+                  {"more codes than their length has", With(file, {{dht + 5, 3}, {dht + 7, 2}}), ErrJpegDcTable},
+                  {"a code that the table lacks", before(sos + 14, {0xFF, 0, 0xFF, 0}), ErrJpegData},
+                  {"EOI too early", Spliced(file, file.size() - 12, 10, {}), ErrJpegData},
+              });
+}
+
+TEST(JfifLoad, RestartMarkers) {
+    const File file = Cjpeg(Photograph(40, 24), "-restart 1B");
+    const size_t first = Find(file, kRst0), second = Find(file, kRst0 + 1);
+    ExpectOutcomes(file, {
+                             {"unannounced", Spliced(file, Find(file, kDri), 6, {})},
+                             {"behind fill", Spliced(file, first, 0, {0xFF, 0xFF})},
+                             {"behind a stray byte", Spliced(file, first, 0, {0x55})},
+                             {"a short interval", Spliced(file, second - 5, 5, {}), ErrJpegData},
+                             {"a lost interval", Spliced(file, first, second - first, {}), ErrJpegData},
+                         });
+}
+
+TEST(JfifLoad, BetweenScans) {
+    const File file = Cjpeg(Photograph(40, 24), "-scans <(echo '0; 1; 2;')");
+    const size_t sof = Find(file, kSof0), first = Find(file, kSos), second = Find(file, kSos, first + 1),
+                 third = Find(file, kSos, second + 1);
+    ExpectOutcomes(
+        file,
+        {
+            {"a comment", Spliced(file, third, 0, Segment(kCom, Text("x")))},
+            {"stray bytes and a restart", Spliced(file, third, 0, {1, 2, 0xFF, kRst0, 3})},
+            {"a new quantiser for a finished component",
+             Spliced(file, third, 0, Segment(kDqt, FileBuilder().U8({0}).PadTo(65, 1)))},
+            {"components from 0",
+             With(file,
+                  {{sof + 10, 0}, {sof + 13, 1}, {sof + 16, 2}, {first + 5, 0}, {second + 5, 1}, {third + 5, 2}})},
+            {"another frame", Spliced(file, third, 0, Slice(file, sof, sof + 19)), ErrBadFormat},
+            {"an unknown component", With(file, {{third + 5, 9}}), ErrBadFormat},
+            {"a vast frame", With(file, {{sof + 5, 0xFF}, {sof + 7, 0xFF}}), ErrJpegData},
+            {"a component twice", With(file, {{third + 5, 2}}), ErrJpegData},
+            {"a component never", With(file, {{third + 1, 0xD9}}), ErrJpegData},
+            {"the end of the data", Slice(file, 0, third), ErrJpegData},
+        });
+}
+
+TEST(JfifLoad, ResolutionAndRowOrder) {
+    const File file = Cjpeg(Gradients(16, 16), "");
+    const File perCentimetre = With(file, {{13, 2}, {15, 118}, {17, 28}});
+    EXPECT_EQ(std::pair(InfoOf(perCentimetre).XResolution, InfoOf(perCentimetre).YResolution), std::pair(300, 71));
+    EXPECT_EQ(InfoOf(file).XResolution, 0);
+    EXPECT_EQ(InfoOf(Spliced(perCentimetre, 2, 0, Segment(kCom, {}))).XResolution, 0) << "JFIF must follow SOI";
+
+    const File old = Spliced(file, Find(file, kDqt), 0, Segment(kCom, Text("MIVO Imagingworks Inc. V1.00\0"sv)));
+    Bitmap upright, inverted;
+    Load(file, upright);
+    Load(old, inverted);
+    EXPECT_EQ(InfoOf(old).ViewPerspective, ViewBottomUp);
+    EXPECT_EQ(std::pair(upright.ViewPerspective, inverted.ViewPerspective),
+              (std::pair<int, int>(ViewTopDown, ViewBottomUp)));
+    EXPECT_EQ(StorageOf(inverted), StorageOf(upright));
+}
+
+TEST(JfifLoad, AFourthComponentCountsOnlyUnderAnAdobeSegment) {
+    const File file = WrittenByPeer({24, "convert in.ppm -colorspace CMYK -quality 100 jpeg:-"},
+                                    {8, 8, std::vector<COLORREF>(64, 0x4080C0)});
+    const auto flat = [](COLORREF color) { return Image{8, 8, std::vector(64, color)}; };
+    // The inks are C 0, M 85, Y 170 and K 63, and each channel is 255 - K less its ink.
+    EXPECT_LE(MaxDifference(Shown(file), flat(RGB(192, 107, 22))), 2);
+    EXPECT_LE(MaxDifference(Shown(With(file, {{Find(file, kApp14) + 4, 'X'}})), flat(RGB(0, 85, 170))), 2);
+    EXPECT_EQ(LoadStatus(With(file, {{Find(file, kApp14) + 15, 0}})), ErrBadFormat);
+}
+
+TEST(JfifLoad, ProgressivePassesEachStartAtTheTopAndEndAsThePicture) {
+    const Image photo = Photograph(40, 24);
+    const File file = Cjpeg(photo, "-progressive");
+    const auto load = [](const File& bytes, unsigned flags, RowCollector& rows) {
+        Bitmap bitmap;
+        EXPECT_EQ(MV_LoadMemory(bytes.data(), &bitmap, 0, OrderBgr, LoadFlagAllocate | LoadFlagStore | flags,
+                                RowCollector::Collect, &rows, bytes.size()),
+                  StatusOk);
+        return bitmap;
+    };
+    RowCollector once, passes, unfinished;
+    Bitmap plain = load(file, 0, once), shown = load(file, LoadFlagJpegOption, passes);
+    EXPECT_EQ(std::pair(once.calls, once.rows), std::pair(2, 24)) << "a row of MCUs at a time";
+    EXPECT_EQ(passes.rows, 4 * 24) << "DC, luminance begun, all begun, finished";
+    EXPECT_EQ(ImageOf(shown), ImageOf(plain));
+    EXPECT_NE(Slice(passes.bytes, 0, once.bytes.size()), once.bytes);
+
+    // A frame that ends in good order after its first scan is the first pass; one that just stops is cut short.
+    const File cut = Slice(file, 0, Find(file, kDht, Find(file, kSos)));
+    load(FileBuilder().Append(cut).U8({0xFF, 0xD9}), LoadFlagJpegOption, unfinished);
+    EXPECT_EQ(unfinished.bytes, Slice(passes.bytes, 0, once.bytes.size()));
+    EXPECT_EQ(LoadStatus(cut), ErrJpegData);
+}
+
+TEST(JfifLoad, RowsBeforeTheEndOfACutFileAreDelivered) {
+    const File file = Cjpeg(Photograph(64, 64), "");
+    Bitmap bitmap;
+    RowCollector all, some;
+    MV_LoadMemory(file.data(), &bitmap, 0, OrderBgr, 0, RowCollector::Collect, &all, file.size());
+    EXPECT_EQ(MV_LoadMemory(file.data(), &bitmap, 0, OrderBgr, 0, RowCollector::Collect, &some, file.size() - 20),
+              ErrJpegData);
+    EXPECT_EQ(some.bytes, Slice(all.bytes, 0, 48 * 64 * 3));
+}
+
+}  // namespace
+}  // namespace mivo::test
