@@ -4,6 +4,7 @@
 #include "color/dither.h"
 #include "color/median_cut.h"
 #include "color/remake.h"
+#include "core/screen.h"
 
 namespace mivo {
 namespace {
@@ -30,18 +31,12 @@ struct Plan {
 
 // Puts the colours that a palette device keeps for itself at the two ends of the table.
 void GetSystemStaticColors(std::span<RGBQUAD> table) {
-    HDC screen = GetDC(nullptr);
-    const ScopeExit release([&] { ReleaseDC(nullptr, screen); });
-    if (!(GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE)) return;
-    const auto place = [&](std::span<RGBQUAD> part, int first) {
-        std::array<PALETTEENTRY, kMaxColors> read{};
-        GetSystemPaletteEntries(screen, first, static_cast<UINT>(part.size()), read.data());
-        for (size_t i = 0; i < part.size(); ++i) part[i] = ToQuad({read[i].peRed, read[i].peGreen, read[i].peBlue});
-    };
+    const WindowDc screen;
+    if (!HasPalette(screen)) return;
     const int count = std::clamp(GetDeviceCaps(screen, NUMRESERVED), 0, static_cast<int>(table.size()));
     const int back = count - count / 2;
-    place(table.first(count / 2), 0);
-    place(table.last(back), GetDeviceCaps(screen, SIZEPALETTE) - back);
+    ReadSystemPalette(screen, 0, table.first(count / 2));
+    ReadSystemPalette(screen, GetDeviceCaps(screen, SIZEPALETTE) - back, table.last(back));
 }
 
 bool IsFree(RGBQUAD entry) {

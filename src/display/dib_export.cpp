@@ -2,21 +2,17 @@
 
 #include "core/rows.h"
 #include "core/settings.h"
+#include "core/units.h"
 #include "display/dib.h"
-#include "display/rect.h"
 
 namespace mivo {
 namespace {
 
-LONG PixelsPerMetre(int dotsPerInch) {
-    return Saturated((int64_t{dotsPerInch} * 10000 + 127) / 254);
-}
-
 // The header and colour table that the bitmap leaves with.
 DibInfo ExportedInfo(const BitmapRecord& bitmap) {
     DibInfo info = {DibHeader(bitmap.Width, bitmap.Height, DibBitsFor(bitmap)), ColorsOf(bitmap)};
-    info.header.biXPelsPerMeter = PixelsPerMetre(bitmap.XResolution);
-    info.header.biYPelsPerMeter = PixelsPerMetre(bitmap.YResolution);
+    info.header.biXPelsPerMeter = ToPixelsPerMetre(bitmap.XResolution);
+    info.header.biYPelsPerMeter = ToPixelsPerMetre(bitmap.YResolution);
     return info;
 }
 

@@ -1,9 +1,10 @@
 #include <cstdlib>
 
 #include "core/rows.h"
+#include "core/screen.h"
 #include "core/settings.h"
+#include "core/units.h"
 #include "display/dib.h"
-#include "display/mode.h"
 #include "display/rect.h"
 
 namespace mivo {
@@ -86,8 +87,7 @@ private:
 };
 
 int DotsPerInch(LONG pixelsPerMetre, int screenCapability) {
-    if (pixelsPerMetre <= 0) return GetDeviceCaps(WindowDc(), screenCapability);
-    return static_cast<int>((int64_t{pixelsPerMetre} * 254 + 5000) / 10000);
+    return pixelsPerMetre > 0 ? ToDotsPerInch(pixelsPerMetre) : GetDeviceCaps(WindowDc(), screenCapability);
 }
 
 // Gives the record all but its storage. Whatever is wrong with the DIB is found before the record is touched.

@@ -63,14 +63,11 @@ OwnedPalette CreatePaintPalette(const BitmapRecord& bitmap, const PaintDepth& de
 
 OwnedPalette CopySystemPalette() {
     const WindowDc screen;
-    if (!(GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE)) return nullptr;
-    const int count = std::clamp(GetDeviceCaps(screen, SIZEPALETTE), 1, kMaxColors);
-    std::array<PALETTEENTRY, kMaxColors> entries{};
-    GetSystemPaletteEntries(screen, 0, count, entries.data());
+    if (!HasPalette(screen)) return nullptr;
     Palette colors;
-    std::ranges::transform(entries, colors.begin(),
-                           [](PALETTEENTRY entry) { return ToQuad({entry.peRed, entry.peGreen, entry.peBlue}); });
-    return CreatePaletteFromRgbQuads(PaletteView(colors).first(count));
+    const auto used = std::span(colors).first(std::clamp(GetDeviceCaps(screen, SIZEPALETTE), 1, kMaxColors));
+    ReadSystemPalette(screen, 0, used);
+    return CreatePaletteFromRgbQuads(used);
 }
 
 }  // namespace mivo

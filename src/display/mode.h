@@ -1,7 +1,7 @@
 // The display mode, and what it makes of a bitmap on a device: how its rows are painted, and with which palette.
 #pragma once
 
-#include "core/palette.h"
+#include "core/screen.h"
 
 namespace mivo {
 
@@ -11,20 +11,6 @@ unsigned DisplayMode();
 constexpr unsigned WithBits(unsigned mode, unsigned mask, unsigned values) {
     return (mode & ~mask) | (values & mask);
 }
-
-// A window's device context, or the screen's, for a scope. Null when there is none to be had.
-class WindowDc : Pinned {
-public:
-    explicit WindowDc(HWND window = nullptr) : window_(window), dc_(GetDC(window)) {}
-    ~WindowDc() {
-        if (dc_) ReleaseDC(window_, dc_);
-    }
-    operator HDC() const { return dc_; }
-
-private:
-    HWND window_;
-    HDC dc_;
-};
 
 enum class PaintMethod {
     Direct,  // rows keep their depth

@@ -1,4 +1,5 @@
 // Windows and OS/2 bitmap files: a file header, one of three information headers, a palette and padded rows.
+#include "core/units.h"
 #include "fileio/color_table.h"
 #include "fileio/load.h"
 #include "fileio/save.h"
@@ -29,14 +30,6 @@ struct Header {
 
     int Order() const { return bits == 24 ? OrderBgr : OrderRgb; }
 };
-
-int ToDotsPerInch(int64_t perMetre) {
-    return static_cast<int>((perMetre * 254 + 5000) / 10000);
-}
-
-int ToPixelsPerMetre(int64_t perInch) {
-    return static_cast<int>(std::clamp<int64_t>((perInch * 10000 + 127) / 254, 0, INT_MAX));
-}
 
 EntryLayout EntriesOf(uint32_t headerSize) {
     return headerSize == kOs2Size ? EntryLayout::Bgr : EntryLayout::Bgr0;
