@@ -54,8 +54,12 @@ void EnlargeDirectory(ByteReader& in, Offsets& pages, uint32_t room) {
         file.WriteAt(kFullSize, data);
         WriteDirectory(file, pages, kFullSize);
     };
+    ScopeExit again([&] {
+        Guard([&] {
+            if (file.Size() != in.Size()) move();
+        });
+    });
     file.WriteAt(kFullSize + std::ssize(data) - 1, data.last(1));
-    ScopeExit again([&] { Guard(move); });
     move();
     again.Dismiss();
 }

@@ -13,12 +13,6 @@ FileBuilder Headers(int width, int height, int bits, int compression, int size =
     return file.U32({compression, 0, 0, 3937, 4}).PadTo(14 + size).U32({0, 1, 2, 3});
 }
 
-File StoredRows(const File& file) {
-    Bitmap bitmap;
-    EXPECT_EQ(Load(file, bitmap), StatusOk);
-    return StorageOf(bitmap);
-}
-
 TEST(Bmp, WritesItsHeadersExactly) {
     Bitmap picture = FromImage({2, 1, {RGB(255, 255, 255), 0}}, {1});
     picture.XResolution = 300;

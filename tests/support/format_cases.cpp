@@ -56,6 +56,26 @@ Image Shown(std::span<const uint8_t> file) {
     return ImageOf(bitmap);
 }
 
+int LoadStatus(std::span<const uint8_t> file) {
+    Bitmap bitmap;
+    return Load(file, bitmap);
+}
+
+File StoredRows(std::span<const uint8_t> file) {
+    Bitmap bitmap;
+    ExpectOk(Load(file, bitmap), "MV_LoadBitmapMemory");
+    return StorageOf(bitmap);
+}
+
+Bitmap RowPicture(int bits, const File& row) {
+    const auto size = static_cast<int>(row.size());
+    Bitmap bitmap;
+    ExpectOk(MV_CreateBitmap(&bitmap, AllocTypeDefault, size * 8 / bits, 1, bits, OrderBgr, nullptr, ViewBottomUp),
+             "MV_CreateBitmap");
+    MV_PutBitmapRow(&bitmap, row.data(), 0, size);
+    return bitmap;
+}
+
 File WrittenByPeer(const PeerWriter& writer, const Image& image) {
     WriteFileBytes("in.ppm", ToPpm(image));
     const std::string bytes = MustRun(writer.command);

@@ -55,6 +55,13 @@ File Saved(BitmapRecord& bitmap, int format, int bits = 0, int quality = 0);
 int Load(std::span<const uint8_t> file, Bitmap& bitmap, int bits = 0, int order = OrderUnspecified);
 Image Shown(std::span<const uint8_t> file);
 
+// The result of loading a file, and the storage of one that loads.
+int LoadStatus(std::span<const uint8_t> file);
+File StoredRows(std::span<const uint8_t> file);
+
+// A picture of one row, with the fixed palette.
+Bitmap RowPicture(int bits, const File& row);
+
 File WrittenByPeer(const PeerWriter& writer, const Image& image);
 
 // Small files of every kind that the row knows: ours, the peers' and the hand-made ones.
