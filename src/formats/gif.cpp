@@ -152,8 +152,9 @@ public:
 
 private:
     void Flush() {
-        out_.U8(used_);
-        out_.Write(ByteView(block_).first(std::exchange(used_, 0)));
+        const size_t size = std::exchange(used_, 0);
+        out_.U8(size);
+        out_.Write(ByteView(block_).first(size));
     }
 
     ByteWriter& out_;
@@ -186,16 +187,12 @@ void Write(SaveJob& job) {
 
     SubBlockWriter blocks(out);
     LzwEncoder<kGifLzw, SubBlockWriter> encoder(blocks);
-    int fetched = StatusOk;  // the file is closed properly also when the rows stop coming
-    for (int y = 0; y < job.Height() && fetched == StatusOk; ++y) {
-        ByteView row;
-        fetched = Guard([&] { row = rows.Line(y); });
-        encoder.Write(row);
-    }
+    // The file is ended properly also when the rows stop coming.
+    const int result = Guard([&] { rows.ForEach(ViewTopDown, [&](ByteView row) { encoder.Write(row); }); });
     encoder.Finish();
     blocks.Finish();
     out.U8(kTrailer);
-    Check(fetched);
+    Check(result);
 }
 
 }  // namespace
