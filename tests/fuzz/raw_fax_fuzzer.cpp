@@ -1,5 +1,6 @@
 // The CCITT coders, through headerless fax. The last bytes of the input are the caller's description of the rest, and
 // whatever decodes must come back the same from the encoder of any coding.
+#include <algorithm>
 #include <cstdlib>
 
 #include "support/format_cases.h"
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span codes(data, size - kDescriptionSize);
     const uint8_t* choice = data + codes.size();
     LoadInfoRecord page = {.LiFormat = FmtRawFaxG3 + choice[0] % 3,
-                           .LiWidth = (choice[1] + 1) * (choice[2] % 2 ? choice[2] / 2 : 1),
+                           .LiWidth = (choice[1] + 1) * std::max(choice[2] - 224, 1),  // mostly narrow, which is quick
                            .LiHeight = choice[3] % 32,
                            .LiBits = 1,
                            .LiFlags = choice[4] & unsigned{LiLsbFirst | LiOrderRgb}};
