@@ -74,9 +74,4 @@ FileInfoRecord InfoOf(const File& file) {
     return info;
 }
 
-int LoadStatus(const File& file) {
-    Bitmap bitmap;
-    return Load(file, bitmap);
-}
-
 }  // namespace mivo::test

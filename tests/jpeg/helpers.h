@@ -30,6 +30,5 @@ File Spliced(File file, size_t at, size_t removed, const File& inserted);
 File Segment(int code, const File& body);
 
 FileInfoRecord InfoOf(const File& file);
-int LoadStatus(const File& file);
 
 }  // namespace mivo::test
