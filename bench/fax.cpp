@@ -3,8 +3,6 @@
 namespace mivo::bench {
 namespace {
 
-constexpr TiffCoding kGroup4 = {1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4};
-
 const Workload kLoad("TIFF T.6 load", "libtiff", 1.25, [](Race& race) {
     PeerSave("theirs.tif", Page(), kGroup4);
     test::Bitmap bitmap;

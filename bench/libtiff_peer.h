@@ -18,6 +18,8 @@ struct TiffCoding {
     int compression;
 };
 
+inline constexpr TiffCoding kGroup4 = {1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4};
+
 // As we write it: one strip, without a predictor.
 inline void PeerSave(const char* name, const Raster& image, const TiffCoding& coding) {
     const Tiff file(TIFFOpen(name, "w"), TIFFClose);
