@@ -77,7 +77,7 @@ private:
     template <int Count>
     static void IncrementFirst(uint16_t* sums, int count) {
         const __m128i limit = _mm_set1_epi16(static_cast<int16_t>(count));
-        for (int16_t i = 0; i < Count; i += kLanes) {
+        for (int i = 0; i < Count; i += kLanes) {
             const __m128i places = _mm_add_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(i));
             StoreUnaligned(sums + i, _mm_sub_epi16(LoadUnaligned<__m128i>(sums + i), _mm_cmplt_epi16(places, limit)));
         }

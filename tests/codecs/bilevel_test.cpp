@@ -39,12 +39,12 @@ Bitmap BitmapOf(const PixelRows& rows, int view = ViewBottomUp, RGBQUAD zero = k
     const RGBQUAD palette[] = {zero, one};
     Bitmap bitmap;
     MV_CreateBitmap(&bitmap, AllocTypeDefault, rows[0].size(), rows.size(), 1, OrderBgr, palette, view);
+    Bits bits;
     for (int y = 0; y < bitmap.Height; ++y) {
-        Bits bits;
         for (const uint8_t pixel : rows[y]) bits += pixel ? '1' : '0';
-        Data row = Packed(bits + BitsOf(0x9E3779B9 * (y + 1), 32));
-        MV_PutBitmapRow(&bitmap, row.data(), y, bitmap.BytesPerLine);
+        bits += BitsOf(0x9E3779B9 * (y + 1), 8 * bitmap.BytesPerLine - bitmap.Width);
     }
+    MV_PutBitmapRow(&bitmap, Packed(bits).data(), 0, bitmap.ImageSize);
     return bitmap;
 }
 
@@ -184,8 +184,8 @@ TEST(Bilevel, TwoFlagsCanWaitForOnePair) {
 
 TEST(Bilevel, NoiseComesBackAfterTheTreesAreRescaled) {
     std::mt19937 random(28);
-    Bitmap bitmap = BitmapOf({PixelRow(2048)});
-    ASSERT_EQ(MV_SizeBitmap(&bitmap, 2048, 1024), StatusOk);
+    Bitmap bitmap;
+    ASSERT_EQ(MV_CreateBitmap(&bitmap, AllocTypeDefault, 2048, 1024, 1, OrderBgr, nullptr, ViewTopDown), StatusOk);
     Data noise(bitmap.ImageSize);
     for (uint8_t& byte : noise) byte = random();
     MV_PutBitmapRow(&bitmap, noise.data(), 0, noise.size());
