@@ -21,5 +21,6 @@
 #include "mivo/status.h"
 #include "mivo/tiff.h"
 #include "mivo/twain.h"
+#include "mivo/window.h"
 
 #endif

@@ -1,5 +1,6 @@
 // Start-up and shut-down.
 #include "core/settings.h"
+#include "display/window/window_class.h"
 
 namespace mivo {
 namespace {
@@ -14,9 +15,12 @@ bool RunsOnWin32s() {
 void StartUp(HINSTANCE module) {
     settings.win32s = RunsOnWin32s();
     settings.module = module;
+    WndRegisterClass(module);
 }
 
-void ShutDown() {}
+void ShutDown() {
+    WndUnregisterClass(settings.module);
+}
 
 }  // namespace
 }  // namespace mivo

@@ -59,6 +59,23 @@ using HWND = struct WindowHandle*;
 #define GetBValue(color) ((BYTE)((color) >> 16))
 #define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
 
+// For the bitmap window's header and its arithmetic.
+#define WM_USER 0x400
+#define WS_HSCROLL 0x100000
+#define WS_VSCROLL 0x200000
+enum { SB_HORZ, SB_VERT };
+enum {
+    SB_LINEUP,
+    SB_LINEDOWN,
+    SB_PAGEUP,
+    SB_PAGEDOWN,
+    SB_THUMBPOSITION,
+    SB_THUMBTRACK,
+    SB_TOP,
+    SB_BOTTOM,
+    SB_ENDSCROLL
+};
+
 struct POINT {
     LONG x, y;
 };

@@ -65,5 +65,19 @@ TEST_F(PaletteScreen, CaptureKeepsEightBits) {
     EXPECT_EQ(ImageOf(captured), ReadDevice(screen_, area));
 }
 
+TEST_F(PaletteScreen, TheBitmapWindowRealisesItsPalette) {
+    HWND window = CreateWindowA(MV_WINDOW_CLASS, "", WS_POPUP | WS_VISIBLE | WndStyleKeepRunning, 0, 0, 30, 20, nullptr,
+                                nullptr, nullptr, nullptr);
+    PumpMessages();
+    for (const unsigned seed : {1, 2}) {
+        Bitmap picture = MakePicture(30, 20, {4}, seed);
+        SendMessageA(window, WndMsgCopyBitmapIn, TRUE, reinterpret_cast<LPARAM>(&picture));
+        SendMessageA(window, WM_PALETTECHANGED, 0, 0);
+        PumpMessages();
+        EXPECT_EQ(ReadDevice(screen_, {0, 0, 30, 20}), ImageOf(picture)) << seed;
+    }
+    DestroyWindow(window);
+}
+
 }  // namespace
 }  // namespace mivo::test

@@ -1,0 +1,5 @@
+if(WIN32)
+    foreach(program ${name}_tests ${name}_unit_tests)
+        target_sources(${program} PRIVATE display/reference.cpp)
+    endforeach()
+endif()
