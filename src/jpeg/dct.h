@@ -26,6 +26,13 @@ struct Block {
     uint64_t acMask;  // bit k is clear only if the AC coefficient at zig-zag position k is zero; bit 0 is clear
 };
 
+// The lowest position in a mask that is not empty. The 32-bit compiler would make a call of a 64-bit search.
+inline unsigned FirstPosition(uint64_t mask) {
+    if constexpr (sizeof(size_t) == sizeof mask) return __builtin_ctzll(mask);
+    const auto low = static_cast<uint32_t>(mask);
+    return low != 0 ? __builtin_ctz(low) : 32 + __builtin_ctz(static_cast<uint32_t>(mask >> 32));
+}
+
 // Division as two unsigned MulHigh steps, which keeps 15 bits of the reciprocal whatever the divisor.
 struct Quantiser {
     Quantiser() = default;

@@ -45,7 +45,7 @@ void EntropyWriter::JpegEncodeBlock(const Block& block, int& predictor, const Hu
     cursor.PutValue(dc, 0, block.coefficients[0] - std::exchange(predictor, block.coefficients[0]));
     unsigned next = 1;
     for (uint64_t mask = block.acMask; mask != 0; mask &= mask - 1) {
-        const unsigned position = std::countr_zero(mask);
+        const unsigned position = FirstPosition(mask);
         unsigned run = position - next;
         for (; run > kLongestRun; run -= kLongestRun + 1) cursor.PutValue(ac, kLongestRun, 0);
         cursor.PutValue(ac, run, block.coefficients[kCoefficientIndex[position]]);

@@ -35,11 +35,13 @@ struct JfifExtras {
 void JpegWriteHeaders(ByteWriter& out, const JpegParams& params, const JfifExtras& extras);
 void JpegWriteEnd(ByteWriter& out);
 
-// The identifiers of the two APP0 segments, and the library's signatures. Each is stored with its NUL.
-inline constexpr std::string_view kJfifName{"JFIF", 5};
-inline constexpr std::string_view kJfxxName{"JFXX", 5};
-inline constexpr std::string_view kBottomUpSignature{"MIVO Imagingworks Inc. V1.00", 29};
-inline constexpr std::string_view kSignature{"MIVO Imagingworks Inc. V1.01", 29};
+using namespace std::string_view_literals;
+
+// The identifiers of the two APP0 segments, and the library's signatures.
+inline constexpr auto kJfifName = "JFIF\0"sv;
+inline constexpr auto kJfxxName = "JFXX\0"sv;
+inline constexpr auto kBottomUpSignature = "MIVO Imagingworks Inc. V1.00\0"sv;
+inline constexpr auto kSignature = "MIVO Imagingworks Inc. V1.01\0"sv;
 
 enum JfxxCode { kJfxxPaletteStamp = 0x11, kJfxxRgbStamp = 0x13 };
 

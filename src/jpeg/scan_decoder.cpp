@@ -13,7 +13,7 @@ namespace {
 // Each coefficient in the mask takes a bit that may add `weight` to its magnitude.
 [[gnu::always_inline]] inline void Correct(BitCursor& in, Block& block, uint64_t mask, int weight) {
     for (; mask != 0; mask &= mask - 1) {
-        int16_t& coefficient = block.coefficients[kCoefficientIndex[std::countr_zero(mask)]];
+        int16_t& coefficient = block.coefficients[kCoefficientIndex[FirstPosition(mask)]];
         const int sign = coefficient >> 15;
         const int added = weight & -static_cast<int>(in.Read(1));
         coefficient = static_cast<int16_t>(coefficient + ((added ^ sign) - sign));
@@ -137,7 +137,7 @@ BitCursor ScanDecoder::PrepareMcu(BitCursor in) {
         Correct(in, block, ahead & known & passed, weight);
         ahead &= ~passed;
         if (symbol.mask == 0 || zeros == 0) continue;
-        block.coefficients[kCoefficientIndex[std::countr_zero(zeros)]] = static_cast<int16_t>(symbol.Value() * weight);
+        block.coefficients[kCoefficientIndex[FirstPosition(zeros)]] = static_cast<int16_t>(symbol.Value() * weight);
         block.acMask |= zeros & passed;
     }
     if (endOfBandRun_ == 0) return;
