@@ -39,6 +39,12 @@ public:
     void Repeat(uint8_t value, int64_t count);
     void Zeros(int64_t count) { Repeat(0, count); }
 
+    // The bytes, and zeros up to a multiple of `unit`.
+    void WritePadded(ByteView bytes, size_t unit) {
+        Write(bytes);
+        Zeros(static_cast<int64_t>(RoundUp(bytes.size(), unit) - bytes.size()));
+    }
+
     // Calls write() at an earlier position, for a field that was not known in time, and comes back.
     void Patch(int64_t position, FunctionRef<void()> write);
 

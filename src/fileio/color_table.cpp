@@ -23,6 +23,21 @@ void WriteColorTable(ByteWriter& out, PaletteView entries, EntryLayout layout) {
     }
 }
 
+Palette FromColorPlanes(ByteView planes) {
+    const size_t count = planes.size() / 3;
+    Palette palette{};
+    for (size_t i = 0; i < std::min(count, palette.size()); ++i) {
+        palette[i] = ToQuad({planes[i], planes[count + i], planes[2 * count + i]});
+    }
+    return palette;
+}
+
+void WriteColorPlanes(ByteWriter& out, PaletteView entries) {
+    for (const auto channel : {&RGBQUAD::rgbRed, &RGBQUAD::rgbGreen, &RGBQUAD::rgbBlue}) {
+        for (const RGBQUAD entry : entries) out.U8(entry.*channel);
+    }
+}
+
 Palette GreyLevels(int count, int first, int step) {
     Palette palette{};
     for (int i = 0; i < std::min(count, kMaxColors); ++i) palette[i] = ToQuad(Grey(first + i * step));

@@ -19,6 +19,10 @@ Palette ReadColorTable(ByteReader& in, int count, EntryLayout layout);
 
 void WriteColorTable(ByteWriter& out, PaletteView entries, EntryLayout layout);
 
+// All the reds, then all the greens, then all the blues. Of a longer table the first 256 entries are kept.
+Palette FromColorPlanes(ByteView planes);
+void WriteColorPlanes(ByteWriter& out, PaletteView entries);
+
 // The two palettes of bilevel pictures, named by entries 0 and 1.
 inline constexpr Palette kBlackWhite = {ToQuad(kBlack), ToQuad(kWhite)};
 inline constexpr Palette kWhiteBlack = {ToQuad(kWhite), ToQuad(kBlack)};

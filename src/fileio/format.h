@@ -28,6 +28,10 @@ struct Format {
     // For a format that needs more than a change of depth before it is written: makes `copy` from the bitmap and
     // returns true, or returns false to have the usual conversion.
     bool (*convert)(BitmapRecord& bitmap, int bits, BitmapRecord& copy) = nullptr;
+
+    // For a format that holds pictures of one size only, to which a bitmap is stretched.
+    int onlyWidth = 0;
+    int onlyHeight = 0;
 };
 
 // Every format, in the order in which they are probed. The table is in library/formats.cpp.

@@ -37,6 +37,15 @@ bool ConvertDepth(BitmapRecord& bitmap, const SaveRequest& request, BitmapRecord
     return true;
 }
 
+// The bitmap itself, unless the format wants another size.
+BitmapRecord& SizedFor(const Format& format, BitmapRecord& bitmap, BitmapRecord& copy) {
+    if (format.onlyWidth == 0 || (bitmap.Width == format.onlyWidth && bitmap.Height == format.onlyHeight))
+        return bitmap;
+    CopyBitmap(copy, bitmap);
+    Check(MV_SizeBitmap(&copy, format.onlyWidth, format.onlyHeight));
+    return copy;
+}
+
 // With a row source the record need only describe a picture.
 BitmapRecord& Described(BitmapRecord* bitmap) {
     Require(IsDepth(Required(bitmap, ErrNoBitmap).BitsPerPixel), ErrBitsPerPixel);
@@ -46,7 +55,8 @@ BitmapRecord& Described(BitmapRecord* bitmap) {
 
 SaveRequest BitmapRequest(const BitmapRecord& bitmap, int format, int bits, int quality) {
     const bool keep = bits == 0 || bits == bitmap.BitsPerPixel || bits > 4;
-    return {format, bits, quality, keep ? SaveFlagKeepPalette : SaveFlagFixedPalette};
+    const unsigned flags = keep ? SaveFlagKeepPalette : SaveFlagFixedPalette;
+    return {.format = format, .bits = bits, .quality = quality, .flags = flags, .sizeFirst = true};
 }
 
 }  // namespace
@@ -137,10 +147,11 @@ void SaveFile(Stream& file, BitmapRecord* bitmap, SaveRequest request) {
     if (request.rowSource) return SaveJob(file, source, request).Run(format.write);
 
     const ScopeExit release([&] { ReleaseStorage(source); });
-    OwnedBitmap copy;
+    OwnedBitmap sized, copy;
+    BitmapRecord& input = request.sizeFirst ? SizedFor(format, source, sized) : source;
     const bool converted =
-        (format.convert && format.convert(source, request.bits, copy)) || ConvertDepth(source, request, copy);
-    SaveJob(file, converted ? copy : source, request).Run(format.write);
+        (format.convert && format.convert(input, request.bits, copy)) || ConvertDepth(input, request, copy);
+    SaveJob(file, SizedFor(format, converted ? copy : input, sized), request).Run(format.write);
 }
 
 int SaveFormatBitmap(const char* fileName, BitmapRecord* bitmap, const SaveRequest& request) {

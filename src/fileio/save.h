@@ -19,6 +19,7 @@ struct SaveRequest {
     SaveRowSourceCallback rowSource = nullptr;
     void* userData = nullptr;
     BitmapRecord* stamp = nullptr;
+    bool sizeFirst = false;  // for a format of one size: stretch before dithering, which gives the finer picture
 };
 
 // One call of a writer.

@@ -212,10 +212,7 @@ void Write(SaveJob& job) {
     out.U32(dataOffset);
     WriteInfoHeader(out, job, headerSize, fileSize - dataOffset);
     WriteColorTable(out, rows.Colors(), EntriesOf(headerSize));
-    rows.ForEach(ViewBottomUp, [&](ByteView row) {
-        out.Write(row);
-        out.Zeros(-row.size() & 3);
-    });
+    rows.ForEach(ViewBottomUp, [&](ByteView row) { out.WritePadded(row, 4); });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Start-up and shut-down.
 #include "core/settings.h"
 #include "display/window/window_class.h"
+#include "formats/photo_cd.h"
 
 namespace mivo {
 namespace {
@@ -15,10 +16,12 @@ bool RunsOnWin32s() {
 void StartUp(HINSTANCE module) {
     settings.win32s = RunsOnWin32s();
     settings.module = module;
+    PcdLoadLibrary();
     WndRegisterClass(module);
 }
 
 void ShutDown() {
+    PcdFreeLibrary();
     WndUnregisterClass(settings.module);
 }
 

@@ -28,21 +28,22 @@ static constexpr const Format* kFormats[] = {
 
     &kNoloss,
 
-    // 11 WMF, 12 EPS
+    &kWmf,
+    &kEps,
+    &kPsd,
 
-    // 13 PSD
-
-    // 14 MacPaint
+    &kMacPaint,
 
     &kGem,
     &kMsp,
     &kWpg,
 
-    // 18 Sun raster, 19 PICT
+    &kSunRaster,
+    &kPict,
 
     &kWfx, &kIoca,
 
-    // 22 Photo CD
+    &kPhotoCd,
 
     &kRawFax,
 };

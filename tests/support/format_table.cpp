@@ -201,8 +201,82 @@ const std::vector<FormatCase>& FormatCases() {
          .loadBitmap = MV_LoadWPGBitmap},
 
         // ---- From the Macintosh and workstations ----
+        {.name = "pict",
+         .saves = {{FmtPict, {1, 4, 8, 24}}},
+         .peerReader = "convert pict:picture -depth 8 ppm:-",
+         .peerWriters = {{8, "ppmtopict in.ppm"},
+                         {8, "convert in.ppm -type Palette pict:-"},
+                         {24, "convert in.ppm -type TrueColor pict:-"},
+                         {24, "convert in.ppm -alpha opaque pict:-"}},
+         .handMade =
+             [] {
+                 FileBuilder version1;  // with a text, and two plain maps of which the second is masked
+                 version1.BigEndian().PadTo(514).U16({0, 0, 2, 9, 0x1101}).U8({0x29, 0, 1, 'a', 0x90});
+                 version1.U16({2, 0, 0, 1, 16, 0, 0, 1, 9, 0, 0, 1, 9, 0, 0xA580}).U8({0x91});
+                 version1.U16({2, 1, 0, 2, 16, 1, 0, 2, 9, 1, 0, 2, 9, 0, 10, 0, 0, 2, 9, 0x3C00});
+                 return std::vector<File>{version1.U8({0xFF})};
+             },
+         .loadRows = MV_LoadPCTFile,
+         .loadBitmap = MV_LoadPCTBitmap},
+        {.name = "macpaint",
+         .saves = {{FmtMacPaint, {1}}},
+         .peerReader = "macptopbm picture",
+         .peerWriters = {{1, R"(printf '\0\0\0\2'; ppmtopgm in.ppm | pgmtopbm -threshold | pbmtomacp | tail -c +5)"}},
+         .loadRows = MV_LoadMACFile,
+         .loadBitmap = MV_LoadMACBitmap,
+         .fixedWidth = 576,
+         .fixedHeight = 720},
+        {.name = "sun",
+         .saves = {{FmtSunRaster, {1, 8, 24}}, {.format = FmtSunRaster, .depths = {4, 32}, .peerReader = "-"}},
+         .peerReader = "rasttopnm picture",
+         .peerWriters = {{8, "pnmtorast -standard in.ppm"},
+                         {8, "pnmtorast -rle in.ppm"},
+                         {24, "pnmtorast -rle in.ppm"},
+                         {24, "convert in.ppm -type TrueColor sun:-"}},
+         .loadRows = MV_LoadRASFile,
+         .loadBitmap = MV_LoadRASBitmap},
+        {.name = "psd",
+         .saves = {{FmtPsd, {1, BitsGrey, 24}}, {FmtPsd, {8}, FmtPsd, 0, kPillowReader}},
+         .peerReader = "convert psd:picture -depth 8 ppm:-",
+         .peerWriters = {{24, "convert in.ppm -type TrueColor -depth 8 -compress RLE psd:a && cat a"},
+                         {24, "convert in.ppm -type TrueColor -depth 8 -compress None psd:a && cat a"},
+                         {8, "convert in.ppm -type Palette -depth 8 -compress RLE psd:a && cat a"},
+                         {BitsGrey, "convert in.ppm -type GrayscaleAlpha -depth 8 -compress RLE psd:a && cat a"}}},
 
         // ---- Drawings and Photo CD ----
+        {.name = "eps",
+         .saves = {{FmtEps, {BitsGrey}}},
+         .peerReader = "gs -q -sDEVICE=ppmraw -o - -g37x23 -c '37 46 div 23 28 div scale' -f picture",
+         // The operands and the operator are put on one line.
+         .peerWriters = {{BitsGrey, R"(ppmtopgm in.ppm | pnmtops -noturn | sed '/readstring }$/{N;s/\n/ /}')"},
+                         {24,
+                          "echo '%!PS'; identify -format '%w %h 8 [] {next} false 3 colorimage\n' in.ppm; "
+                          "convert in.ppm rgb:- | od -An -v -tx1"}},
+         .handMade =
+             [] {
+                 Bitmap picture = MakePicture(19, 11, {4});
+                 const File tiff = Saved(picture, FmtTiffLzw);
+                 FileBuilder file;
+                 file.Text("\xC5\xD0\xD3\xC6").U32({30, 5, 0, 0, 35, static_cast<int>(tiff.size())}).U16({-1});
+                 return std::vector<File>{file.Text("%!PS\n").Append(tiff)};
+             },
+         .loadRows = MV_LoadEPSFile,
+         .loadBitmap = MV_LoadEPSBitmap},
+        {.name = "wmf",
+         .saves = {{FmtWmf, {8, 24}}},
+         .handMade =
+             [] {
+                 FileBuilder plain;  // a brush, two triangles and a line
+                 plain.U16({1, 9, 0x300}).U32({57}).U16({1}).U32({18}).U16({0}).U32({5}).U16({0x20C, 11, 19});
+                 plain.U32({7}).U16({0x2FC, 0, 0x80FF, 0, 0}).U32({4}).U16({0x12D, 0});
+                 plain.U32({18}).U16({0x538, 2, 3, 3, 0, 0, 9, 0, 0, 9, 18, 10, 9, 10, 18, 1});
+                 plain.U32({8}).U16({0x325, 2, 0, 10, 18, 0}).U32({3}).U16({0x1E});
+                 return std::vector<File>{plain.U32({3}).U16({0})};
+             },
+         .loadBitmap = [](const char* name, BitmapRecord* bitmap)
+                           MV_API { return MV_LoadWMFBitmap(name, bitmap, 0, 0); },
+         .streams = false,
+         .needsGdi = true},
     };
     return kCases;
 }

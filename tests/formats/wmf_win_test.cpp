@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "formats/metafiles.h"
+#include "support/resources.h"
+#include "support/tools.h"
+
+namespace mivo::test {
+namespace {
+
+// Has a red left half and nothing on the right, in a window of 1440 x 720 from (100, 200).
+File HalfRed() {
+    const File plain = PlainMetafile({{0x2FC, 0, 0xFF, 0, 0}, {0x12D, 0}, {0x61D, 0x21, 0xF0, 720, 720, 200, 100}}, 1);
+    return PlaceableMetafile({100, 200, 1540, 920}, 1440, plain);
+}
+
+TEST(WmfPlayback, ScalesTheWindowToTheResolution) {
+    WriteFileBytes("picture", HalfRed());
+    for (const auto& [dpiX, dpiY, size] : {std::tuple{20, 20, 20}, {0, 300, 96}}) {
+        Bitmap bitmap;
+        ASSERT_EQ(MV_LoadWMFBitmap("picture", &bitmap, dpiX, dpiY), StatusOk);
+        Image expected = {size, size / 2, {}};
+        for (int i = 0; i < size * size / 2; ++i) expected.pixels.push_back(i % size < size / 2 ? 0xFF : 0xFFFFFF);
+        EXPECT_EQ(ImageOf(bitmap), expected);
+        EXPECT_EQ(std::pair(bitmap.XResolution, bitmap.YResolution), std::pair(size, size));
+    }
+    Bitmap bitmap;
+    EXPECT_EQ(MV_LoadWMFBitmap("picture", &bitmap, INT_MAX, INT_MAX), ErrBadImageSize);
+    EXPECT_EQ(MV_LoadWMFBitmap("picture", &bitmap, -1, 96), ErrBadParameter);
+    EXPECT_EQ(MV_LoadWMFBitmap("missing", &bitmap, 0, 0), ErrOpen);
+}
+
+TEST(WmfPlayback, ScalesOurOwnFilesToo) {
+    Bitmap picture = FromImage({2, 1, {1, 2}});
+    WriteFileBytes("picture", Saved(picture, FmtWmf));
+    Bitmap doubled;
+    ASSERT_EQ(MV_LoadWMFBitmap("picture", &doubled, 192, 192), StatusOk);
+    EXPECT_EQ(ImageOf(doubled), (Image{4, 2, {1, 1, 2, 2, 1, 1, 2, 2}}));
+}
+
+TEST(WmfPlayback, ReadsWhatGdiRecords) {
+    Bitmap picture = MakePicture(12, 7);
+    const File rows = StorageOf(picture);
+    const BITMAPINFO info = {{sizeof info.bmiHeader, 12, 7, 1, 24, BI_RGB, rows.size()}};
+    const HDC recorder = CreateMetaFileA(nullptr);
+    SetWindowExtEx(recorder, 12, 7, nullptr);
+    TextOutA(recorder, 99, 99, "odd", 3);
+    StretchDIBits(recorder, 0, 0, 12, 7, 0, 0, 12, 7, rows.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    SetDIBitsToDevice(recorder, 0, 0, 12, 7, 0, 0, 0, 7, rows.data(), &info, DIB_RGB_COLORS);
+    const HMETAFILE metafile = CloseMetaFile(recorder);
+    File file(GetMetaFileBitsEx(metafile, 0, nullptr));
+    GetMetaFileBitsEx(metafile, file.size(), file.data());
+    DeleteMetaFile(metafile);
+    EXPECT_EQ(Shown(file), ImageOf(picture));
+}
+
+TEST(WmfPlayback, NeedsStorageThatGdiCanDrawIn) {
+    EXPECT_EQ(LoadStatus(HalfRed()), OnWin32s() ? ErrNotSupported : StatusOk);
+}
+
+}  // namespace
+}  // namespace mivo::test
