@@ -10,6 +10,7 @@
 #include "mivo/bitmap.h"
 #include "mivo/codecs.h"
 #include "mivo/color.h"
+#include "mivo/convert.h"
 #include "mivo/display.h"
 #include "mivo/fax.h"
 #include "mivo/files.h"

@@ -4,6 +4,7 @@
 #include "fileio/load.h"
 #include "fileio/save.h"
 #include "formats/formats.h"
+#include "formats/headers.h"
 
 namespace mivo {
 namespace {
@@ -181,41 +182,57 @@ void Read(ByteReader& in, Loader& out) {
 
 // ---- Writing ----
 
-void WriteInfoHeader(ByteWriter& out, const SaveJob& job, uint32_t size, int imageSize) {
+uint32_t HeaderSizeOf(int format) {
+    return format == FmtBmp ? kWindowsSize : format == FmtBmpOs2 ? kOs2Size : kOs2v2Size;
+}
+
+int DataOffset(int bits, uint32_t headerSize) {
+    return kFileHeaderSize + headerSize + ColorsAtDepth(bits) * EntrySize(EntriesOf(headerSize));
+}
+
+void WriteInfoHeader(ByteWriter& out, const BitmapRecord& picture, int bits, uint32_t size) {
     const auto dimension = size == kOs2Size ? &ByteWriter::U16 : &ByteWriter::U32;
     out.U32(size);
-    (out.*dimension)(job.Width());
-    (out.*dimension)(job.Height());
+    (out.*dimension)(picture.Width);
+    (out.*dimension)(picture.Height);
     out.U16(1);  // planes
-    out.U16(job.Bits());
+    out.U16(bits);
     if (size == kOs2Size) return;
     out.U32(BI_RGB);
-    out.U32(imageSize);
-    out.U32(ToPixelsPerMetre(job.Bitmap().XResolution));
-    out.U32(ToPixelsPerMetre(job.Bitmap().YResolution));
+    out.U32(GetBytesPerLine(picture.Width, bits) * picture.Height);
+    out.U32(ToPixelsPerMetre(picture.XResolution));
+    out.U32(ToPixelsPerMetre(picture.YResolution));
     out.Zeros(size - offsetof(BITMAPINFOHEADER, biClrUsed));
 }
 
 void Write(SaveJob& job) {
     const int format = job.Request().format;
-    const uint32_t headerSize = format == FmtBmp ? kWindowsSize : format == FmtBmpOs2 ? kOs2Size : kOs2v2Size;
     job.RequireDepth({1, 4, 8, 24});
     if (format == FmtBmpOs2) job.RequireSizeUpTo(UINT16_MAX, UINT16_MAX);
-    const int dataOffset = kFileHeaderSize + headerSize + ColorsAtDepth(job.Bits()) * EntrySize(EntriesOf(headerSize));
-    const int fileSize = CheckedSize(dataOffset + int64_t{GetBytesPerLine(job.Width(), job.Bits())} * job.Height());
+    BmpFileSize(job.Bitmap(), job.Bits(), format);
 
     SaveRows rows(job, OrderBgr);
     ByteWriter& out = job.Create();
-    out.Text("BM");
-    out.U32(fileSize);
-    out.Zeros(4);
-    out.U32(dataOffset);
-    WriteInfoHeader(out, job, headerSize, fileSize - dataOffset);
-    WriteColorTable(out, rows.Colors(), EntriesOf(headerSize));
+    BmpWriteHeader(out, job.Bitmap(), job.Bits(), rows.Colors(), format);
     rows.ForEach(ViewBottomUp, [&](ByteView row) { out.WritePadded(row, 4); });
 }
 
 }  // namespace
+
+int BmpFileSize(const BitmapRecord& picture, int bits, int format) {
+    const int64_t imageSize = int64_t{GetBytesPerLine(picture.Width, bits)} * picture.Height;
+    return CheckedSize(DataOffset(bits, HeaderSizeOf(format)) + imageSize);
+}
+
+void BmpWriteHeader(ByteWriter& out, const BitmapRecord& picture, int bits, PaletteView colors, int format) {
+    const uint32_t headerSize = HeaderSizeOf(format);
+    out.Text("BM");
+    out.U32(BmpFileSize(picture, bits, format));
+    out.Zeros(4);
+    out.U32(DataOffset(bits, headerSize));
+    WriteInfoHeader(out, picture, bits, headerSize);
+    WriteColorTable(out, colors, EntriesOf(headerSize));
+}
 
 const Format kBmp = {.probe = Probe,
                      .reads = {FmtBmp, FmtBmpOs2, FmtBmpOs2v2},

@@ -5,6 +5,7 @@
 #include "fileio/runs.h"
 #include "fileio/save.h"
 #include "formats/formats.h"
+#include "formats/headers.h"
 
 namespace mivo {
 namespace {
@@ -137,32 +138,32 @@ void Read(ByteReader& in, Loader& out) {
 
 // ---- Writing ----
 
-void WriteHeader(ByteWriter& out, const SaveJob& job) {
-    const bool mapped = job.Bits() == 8;
-    out.U8(0);  // no identifier
-    out.U8(mapped);
-    out.U8(mapped ? kMapped : kTrueColor);
-    out.U16(0);  // the first entry
-    out.U16(ColorsAtDepth(job.Bits()));
-    out.U8(mapped ? kWrittenEntryBits : 0);
-    out.Zeros(4);  // the origin
-    out.U16(job.Width());
-    out.U16(job.Height());
-    out.U8(job.Bits());
-    out.U8(0);  // from the bottom left
-}
-
 void Write(SaveJob& job) {
     job.RequireDepth({8, 16, 24, 32});
     job.RequireSizeUpTo(UINT16_MAX, UINT16_MAX);
     SaveRows rows(job, OrderBgr);
     ByteWriter& out = job.Create();
-    WriteHeader(out, job);
-    WriteColorTable(out, rows.Colors(), EntryLayout::Bgr);
+    TgaWriteHeader(out, job.Bitmap(), job.Bits(), rows.Colors());
     rows.ForEach(ViewBottomUp, [&](ByteView row) { out.Write(row); });
 }
 
 }  // namespace
+
+void TgaWriteHeader(ByteWriter& out, const BitmapRecord& picture, int bits, PaletteView colors) {
+    const bool mapped = bits == 8;
+    out.U8(0);  // no identifier
+    out.U8(mapped);
+    out.U8(mapped ? kMapped : kTrueColor);
+    out.U16(0);  // the first entry
+    out.U16(ColorsAtDepth(bits));
+    out.U8(mapped ? kWrittenEntryBits : 0);
+    out.Zeros(4);  // the origin
+    out.U16(picture.Width);
+    out.U16(picture.Height);
+    out.U8(bits);
+    out.U8(0);  // from the bottom left
+    WriteColorTable(out, colors, EntryLayout::Bgr);
+}
 
 const Format kTga = {.probe = Probe, .reads = {FmtTga}, .read = Read, .writes = {FmtTga}, .write = Write};
 

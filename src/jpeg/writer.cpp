@@ -5,8 +5,6 @@
 namespace mivo::jpeg {
 namespace {
 
-constexpr int kMinQuality = 2;
-
 // The container's qualities -1 to -9.
 constexpr Coding kPresets[] = {
     {JpegVariantContainer, Sampling::Full, 5},

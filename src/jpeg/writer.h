@@ -9,6 +9,9 @@
 
 namespace mivo::jpeg {
 
+// Of JFIF and TIFF.
+inline constexpr int kMinQuality = 2;
+
 // What a format identifier and a caller's quality stand for.
 struct Coding {
     JpegVariant variant;

@@ -20,6 +20,10 @@ int MulDiv(int number, int numerator, int denominator) {
     return (product < 0) == (denominator < 0) ? size : -size;
 }
 
+int MessageBoxA(HWND, LPCSTR, LPCSTR, UINT) {
+    return IDOK;
+}
+
 HMODULE LoadLibraryA(LPCSTR) {
     return nullptr;
 }

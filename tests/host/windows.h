@@ -190,6 +190,11 @@ UINT GetSystemPaletteEntries(HDC device, UINT first, UINT count, PALETTEENTRY* e
 BOOL GetVersionExA(OSVERSIONINFOA* version);
 int MulDiv(int number, int numerator, int denominator);
 
+// Nothing is shown, and OK is pressed at once.
+constexpr UINT MB_OK = 0;
+constexpr int IDOK = 1;
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
 // No library is ever found.
 HMODULE LoadLibraryA(LPCSTR name);
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
