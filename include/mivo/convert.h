@@ -37,6 +37,8 @@ int MV_API MV_ConvertFile(const char* source, const char* destination, int forma
  *   FmtCals         150                                FmtEps                      12
  *   FmtMacPaint     151                                FmtGemImg        152
  *   FmtMsp          153
+ *
+ * Type 13 stores its black and white picture at 8 bits, the fewest at which a metafile is written.
  */
 int MV_API MV_DecompressALL(const char* source, const char* destination, int type);
 

@@ -47,6 +47,17 @@ void LoadAndSave(const char* source, ChannelOrder order, const Target& target) {
     Check(MV_SaveBitmap(target.name, &bitmap, target.format, target.bits, target.quality));
 }
 
+// Metafiles are not written at 1 bit, so that row's black and white picture is stored at 8.
+void ConvertByRow(const char* source, const char* destination, const Conversion& row) {
+    if (row.format != FmtWmf || row.bits != 1)
+        return LoadAndSave(source, OrderBgr, {destination, row.format, row.bits});
+    constexpr unsigned kAsSavingDoes = ColorResFixedPalette | DitherFloydSteinberg << ColorResDitherShift;
+    OwnedBitmap bitmap;
+    Check(MV_LoadBitmap(source, &bitmap, 0, OrderBgr));
+    Check(MV_ColorResBitmap(&bitmap, &bitmap, 1, kAsSavingDoes, nullptr, 0, nullptr, nullptr));
+    Check(MV_SaveBitmap(destination, &bitmap, FmtWmf, 8, 0));
+}
+
 std::optional<unsigned> CompressionTypeOf(int format) {
     if (format == FmtMivoJpegAlt) return CompressContainer;
     for (unsigned type = CompressContainer; type <= CompressTiffJpeg2x1; ++type) {
@@ -122,7 +133,7 @@ int MV_API MV_ConvertFile(const char* source, const char* destination, int forma
 int MV_API MV_DecompressALL(const char* source, const char* destination, int type) {
     const std::optional<Conversion> row = FindConversion(type);
     if (!row) return ErrBadParameter;
-    return Guard([&] { LoadAndSave(source, OrderBgr, {destination, row->format, row->bits}); });
+    return Guard([&] { ConvertByRow(source, destination, *row); });
 }
 
 int MV_API MV_ProcessBitmap(BitmapRecord* bitmap, int operation, const int* params) {

@@ -42,7 +42,7 @@ TEST(DecompressAll, EveryTypeGivesItsFormatAndDepth) {
         {FmtBmpOs2v2, {190, 191, 192, kNone, 193}},
         {FmtPcx, {134, 135, 9, kNone, 11}},
         {FmtGif, {kNone, kNone, 10}},
-        {FmtWmf, {13, kNone, 14, kNone, 15}},
+        {FmtWmf, {kNone, kNone, 14, kNone, 15}},
         {FmtEps, {kNone, kNone, 12}},
     };
     Bitmap source = SaveSource(FmtPng, 24);
@@ -60,6 +60,14 @@ TEST(DecompressAll, EveryTypeGivesItsFormatAndDepth) {
     for (const int type : {-1, 6, 194, INT_MIN}) EXPECT_EQ(MV_DecompressALL("source", "no", type), ErrBadParameter);
     EXPECT_EQ(MV_DecompressALL("missing", "no", 0), ErrOpen);
     EXPECT_FALSE(FileExists("no"));
+}
+
+TEST(DecompressAll, BilevelMetafileIsStoredAtEightBits) {
+    Bitmap source = SaveSource(FmtPng, 24);
+    Bitmap bilevel;
+    ASSERT_EQ(Load(Saved(source, FmtBmp, 1), bilevel), StatusOk);
+    ASSERT_EQ(MV_DecompressALL("source", "out", 13), StatusOk);
+    EXPECT_EQ(ReadFileBytes("out"), Saved(bilevel, FmtWmf, 8));
 }
 
 TEST(Convert, ResizesOnlyWhenBothSidesAreGiven) {
