@@ -43,16 +43,34 @@ int64_t DibEnd(Parameters parameters, int first, int64_t usage, int64_t mostRows
     return first + CeilDiv(int64_t{dib.biSize} + masksSize + colors * entrySize + pixelsSize, 2);
 }
 
-// The two block transfers have no DIB when they are as long as the high byte of their function says.
+// The same for a device-dependent bitmap, whose header is followed by `spare` words before the pixels.
+int64_t BitmapEnd(Parameters parameters, int first, int spare = 0) {
+    enum { kWidth = 1, kHeight, kPlanesAndBits = 4, kHeaderWords };
+    const int64_t depth = parameters[first + kPlanesAndBits];
+    const int64_t rowWords = CeilDiv(parameters[first + kWidth] * HIBYTE(depth), 16);
+    return first + kHeaderWords + spare + rowWords * LOBYTE(depth) * parameters[first + kHeight];
+}
+
+// The block transfers have no picture when they are as long as the high byte of their function says.
 int64_t TransferEnd(Parameters parameters, int function) {
     const int plainCount = function >> 8;
-    return parameters.Count() == plainCount ? plainCount : DibEnd(parameters, plainCount - 1, 0);
+    if (parameters.Count() == plainCount) return plainCount;
+    const bool dib = function == MetaDibBitBlt || function == MetaDibStretchBlt;
+    return dib ? DibEnd(parameters, plainCount - 1, 0) : BitmapEnd(parameters, plainCount - 1);
 }
 
 int64_t PolygonsEnd(Parameters parameters) {
     int64_t points = 0;
     for (int i = 1; i <= parameters[0]; ++i) points += parameters[i];
     return 1 + parameters[0] + 2 * points;
+}
+
+// A scan is a count, its top and bottom, that many edges, and the count again.
+int64_t RegionEnd(Parameters parameters) {
+    enum { kScanCount = 5, kFirstScan = 11, kWordsBesideEdges = 4 };
+    int64_t end = kFirstScan;
+    for (int scan = 0; scan < parameters[kScanCount]; ++scan) end += parameters[end] + kWordsBesideEdges;
+    return end;
 }
 
 int64_t ParametersNeeded(int function, Parameters p) {
@@ -67,6 +85,10 @@ int64_t ParametersNeeded(int function, Parameters p) {
         case MetaAnimatePalette: return 2 + 2 * p[1];
         case MetaEscape: return p[0] == kSetAbortProc ? INT64_MAX : 2 + CeilDiv(p[1], 2);
         case MetaDibCreatePatternBrush: return DibEnd(p, 2, p[1]);
+        case MetaCreatePatternBrush: return BitmapEnd(p, 0, 11);
+        case MetaCreateRegion: return RegionEnd(p);
+        case MetaBitBlt:
+        case MetaStretchBlt:
         case MetaDibBitBlt:
         case MetaDibStretchBlt: return TransferEnd(p, function);
         case MetaSetDibToDevice: return DibEnd(p, 9, p[0], p[1]);
