@@ -3,9 +3,12 @@
 
 namespace mivo {
 
+// Tests clear this to reach the SSE2 code on a machine that has more.
+inline constinit bool avx2Allowed = true;
+
 // Also false when the operating system does not save the wide registers.
 inline bool HasAvx2() {
-    return __builtin_cpu_supports("avx2");
+    return avx2Allowed && __builtin_cpu_supports("avx2");
 }
 
 template <class Work>
