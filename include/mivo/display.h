@@ -114,7 +114,7 @@ int MV_API MV_PaintEffect(HDC dc, BitmapRecord* bitmap, const RECT* targetClip, 
  * A Change function frees its input when it succeeds; a Convert function leaves it alone. Whatever an importing record
  * held is overwritten, not freed. A DIB that states no resolution gets the screen's. */
 
-/* Imports a packed, uncompressed DIB of 1, 4, 8 or 24 bits, with a core header or a later one, in either row order.
+/* Imports a packed, uncompressed DIB of 1, 4, 8 or 24 bits, with a core header or any other, in either row order.
  * ErrBadParameter when it is empty, claims more than 256 colours or does not fit its block; else ErrDibPlanes,
  * ErrDibCompressed or ErrDibBits. */
 int MV_API MV_ChangeFromDIB(BitmapRecord* bitmap, HGLOBAL dib);

@@ -20,16 +20,17 @@ constexpr size_t kLongestHeader = 124;  // BITMAPV5HEADER
 // A DIB's header, in its 40-byte form whichever it had, and the bytes that it heads.
 class Dib {
 public:
-    explicit Dib(ByteView bytes) : bytes_(bytes) {
+    // Any header but the core one is read as the 40-byte form, and is taken to be at least `leastSize` long.
+    explicit Dib(ByteView bytes, DWORD leastSize = 0) : bytes_(bytes) {
         const auto size = Read<DWORD>(0);
         if (size == sizeof(BITMAPCOREHEADER)) {
             const auto core = Read<BITMAPCOREHEADER>(0);
             header_ = {size, core.bcWidth, core.bcHeight, core.bcPlanes, core.bcBitCount};
         } else {
-            Require(size >= sizeof header_, ErrDibBits);
             header_ = Read<BITMAPINFOHEADER>(0);
+            header_.biSize = std::max(size, leastSize);
         }
-        if (size != sizeof header_) header_.biXPelsPerMeter = header_.biYPelsPerMeter = 0;
+        if (header_.biSize != sizeof header_) header_.biXPelsPerMeter = header_.biYPelsPerMeter = 0;
     }
 
     const BITMAPINFOHEADER& Header() const { return header_; }
@@ -169,10 +170,12 @@ void ImportConverted(BitmapRecord& bitmap, const Dib& dib, ByteView pixels) {
     bitmap.InfoHeader.biClrUsed = 0;
 }
 
-// Without a block to check against, the header is taken at its word, within what a BITMAPINFO can be.
+// Without a block to check against, the header is taken at its word, within what a BITMAPINFO can be. So its size may
+// have been left unset.
 void ConvertFromDib(BitmapRecord& bitmap, const BITMAPINFO* info, const void* pixels) {
     Require(info && pixels, ErrBadParameter);
-    const Dib dib(ByteView(reinterpret_cast<const uint8_t*>(info), kLongestHeader + sizeof(Palette)));
+    const Dib dib(ByteView(reinterpret_cast<const uint8_t*>(info), kLongestHeader + sizeof(Palette)),
+                  sizeof info->bmiHeader);
     CheckConvertible(dib);
     ImportConverted(bitmap, dib, ByteView(static_cast<const uint8_t*>(pixels), dib.PixelBytes()));
 }

@@ -95,6 +95,20 @@ TEST(DibStorage, TopDownRowsAndShortTablesComeInRight) {
     }
 }
 
+TEST(Dib, HeadersOfOtherSizesAreReadAsTheUsualOne) {
+    BITMAPINFOHEADER header = {.biSize = 36, .biWidth = 1, .biHeight = 1, .biPlanes = 1, .biBitCount = 1};
+    Bitmap changed;
+    ASSERT_EQ(ChangeFrom(changed, PackDib(header, {1, 2, 3, 0, 4, 5, 6, 0, 0x80, 0, 0, 0})), StatusOk);
+    EXPECT_EQ(ImageOf(changed), (Image{1, 1, {RGB(6, 5, 4)}}));
+
+    header.biSize = sizeof header;
+    Bytes sizeUnset = PackDib(header, {1, 2, 3, 0, 4, 5, 6, 0});
+    sizeUnset[0] = 0;
+    Bitmap converted;
+    ASSERT_EQ(ConvertFrom(converted, sizeUnset, {0x80, 0, 0, 0}), StatusOk);
+    EXPECT_EQ(ImageOf(converted), ImageOf(changed));
+}
+
 TEST(Dib, TakesTheStandardBitFields) {
     const struct {
         WORD bits;
@@ -128,7 +142,7 @@ TEST(DibStorage, RefusesABadDibAndTouchesNothing) {
         {{40, 1, 1, 2, 24}, 4, ErrDibPlanes},
         {{40, 1, 1, 1, 8, BI_RLE8}, 2000, ErrDibCompressed},
         {{40, 1, 1, 1, 32}, 4, ErrDibBits},
-        {{16, 1, 1, 1, 24}, 100, ErrDibBits},
+        {{16, 1, 1, 1, 24}, 23, ErrBadParameter},
         {{40, 1, 1, 1, 24}, 3, ErrBadParameter},
         {{40, 1, 1, 1, 4}, 16 * 4 + 3, ErrBadParameter},
         {{40, 1, 1, 1, 8, BI_RGB, 0, 0, 0, 257}, 2000, ErrBadParameter},
