@@ -168,7 +168,8 @@ void PaintSpiralOut(const Stage& stage) {
         const Box in = stage.Ring(inset);
         const int64_t floor = std::max(in.bottom, in.top);
         brush.Stroke({left, in.top, in.left, bottom}, Lines::Rows, Direction::Forward);
-        brush.Stroke({left, bottom, std::min(in.left, in.right), bottom}, Lines::Columns, Direction::Forward);  // done
+        // The corner is painted by now, but its columns count as progress too.
+        brush.Stroke({left, bottom, std::min(in.left, in.right), bottom}, Lines::Columns, Direction::Forward);
         brush.Stroke({in.left, floor, in.right, bottom}, Lines::Columns, Direction::Forward);
         brush.Stroke({std::max(in.right, in.left), in.top, right, bottom}, Lines::Rows, Direction::Backward);
         brush.Stroke({left, top, right, in.top}, Lines::Columns, Direction::Backward);

@@ -1,14 +1,11 @@
 #include "display/reduce.h"
 
-#include <algorithm>
-
 #include "color/convert.h"
 #include "color/screens.h"
+#include "processing/arithmetic.h"
 
 namespace mivo {
 namespace {
-
-constexpr int kMidLevel = 127;
 
 template <class Source>
 Rgb ColorAt(const uint8_t* row, size_t x, const Palette& colors) {
@@ -19,13 +16,13 @@ Rgb ColorAt(const uint8_t* row, size_t x, const Palette& colors) {
     }
 }
 
-constexpr uint8_t Plus(uint8_t channel, int amount) {
-    return static_cast<uint8_t>(std::clamp(channel + amount, 0, 255));
+constexpr Rgb Shifted(Rgb color, int red, int green, int blue) {
+    return {ClampLevel(color.red + red), ClampLevel(color.green + green), ClampLevel(color.blue + blue)};
 }
 
 // The entry of the fixed palette for a colour. At 4 bits only black and the seven bright entries are used.
 template <int DeviceBits>
-constexpr unsigned IndexFor(Rgb color, int threshold = kMidLevel) {
+constexpr unsigned IndexFor(Rgb color, int threshold = kMidLevel - 1) {
     if constexpr (DeviceBits == 1) {
         return GreyValue(color) > threshold;
     } else if constexpr (DeviceBits == 4) {
@@ -40,7 +37,7 @@ template <int DeviceBits>
 constexpr unsigned OrderedIndexFor(Rgb color, int threshold) {
     if constexpr (DeviceBits == 8) {
         const int bias = (threshold >> 3) - 16;  // up to half a step of red or green, either way
-        color = {Plus(color.red, bias), Plus(color.green, bias), Plus(color.blue, bias)};
+        color = Shifted(color, bias, bias, bias);
     }
     return IndexFor<DeviceBits>(color, threshold);
 }
@@ -55,8 +52,7 @@ public:
     explicit Diffuser(Errors* line) : line_(line), carried_(line[1]) {}
 
     unsigned Next(Rgb color) {
-        const Rgb wanted = {Plus(color.red, carried_[0] / 16), Plus(color.green, carried_[1] / 16),
-                            Plus(color.blue, carried_[2] / 16)};
+        const Rgb wanted = Shifted(color, carried_[0] / 16, carried_[1] / 16, carried_[2] / 16);
         const unsigned index = IndexFor<DeviceBits>(wanted);
         const Rgb shown = ToRgb(palette_[index]);
         Spread({wanted.red - shown.red, wanted.green - shown.green, wanted.blue - shown.blue});

@@ -2,6 +2,7 @@
 
 #include "display/reference.h"
 #include "support/desktop_win.h"
+#include "support/hooks_win.h"
 
 namespace mivo::test {
 namespace {
@@ -83,6 +84,29 @@ TEST_F(Print, NeedsAWellFormedDefaultPrinter) {
          {std::string(), {"Test printer"}, {"Test printer,wineps.drv"}, std::string(200, 'x')}) {
         WriteProfileStringA("windows", "device", device.c_str());
         EXPECT_FALSE(MV_PrintBitmapExt(nullptr, nullptr, 0, 0, 0, 0, TRUE)) << device;
+    }
+}
+
+template <int Bits>
+int WINAPI ShallowDeviceCaps(HDC dc, int index) {
+    return index == BITSPIXEL ? Bits : index == NUMCOLORS ? 1 << Bits : GetDeviceCaps(dc, index);
+}
+
+// A canvas stands in for the printer, and keeps exactly the colours that it is sent.
+template <int Bits>
+Image PrintedAtDepth(BitmapRecord& picture) {
+    const ScopedMode mode(DispIndexedPaint | DispDitheredPaint);
+    const ReplacedImport caps("GetDeviceCaps", reinterpret_cast<void*>(ShallowDeviceCaps<Bits>));
+    const Canvas page(picture.Width + 1, picture.Height + 1);
+    EXPECT_TRUE(MV_PrintBitmapExt(page, &picture, 1, 1, picture.Width, picture.Height, FALSE));
+    return ReadDevice(page, {1, 1, picture.Width + 1, picture.Height + 1});
+}
+
+TEST(ShallowPrinter, GetsClusteredDotsUnlessItHasColours) {
+    for (const int bits : {8, 24}) {
+        Bitmap picture = MakePicture(27, 21, {bits});
+        EXPECT_EQ(PrintedAtDepth<1>(picture), Reduced(ImageOf(picture), 1, DispOrderedDither | DispClusteredScreen));
+        EXPECT_EQ(PrintedAtDepth<4>(picture), ImageOf(picture)) << bits;
     }
 }
 

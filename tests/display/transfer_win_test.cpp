@@ -4,6 +4,7 @@
 #include "display/reference.h"
 #include "support/desktop_win.h"
 #include "support/dibs.h"
+#include "support/hooks_win.h"
 #include "support/resources.h"
 
 namespace mivo::test {
@@ -63,6 +64,24 @@ TEST(Clipboard, CarriesThePictureInEachFormat) {
             EXPECT_EQ(!!IsClipboardFormatAvailable(CF_PALETTE), (formats & ClipPalette) && layout.bits <= 8);
             EXPECT_EQ(Pasted(), ImageOf(picture)) << layout << ", formats " << formats;
         }
+    }
+}
+
+// The system offers a DIB made from any CF_BITMAP, which would always be preferred.
+BOOL WINAPI AvailableUnlessDib(UINT format) {
+    return format != CF_DIB && IsClipboardFormatAvailable(format);
+}
+
+TEST(Clipboard, PastesADdbWhenThereIsNoDib) {
+    const ScratchClipboard clipboard;
+    const ReplacedImport noDib("IsClipboardFormatAvailable", reinterpret_cast<void*>(AvailableUnlessDib));
+    Bitmap picture = MakePicture(27, 21, {8});
+    for (const int formats : {0 | ClipBitmap, ClipBitmap | ClipPalette}) {
+        ASSERT_EQ(MV_CopyToClipboardExt(nullptr, &picture, ClipEmptyFirst | formats), StatusOk);
+        Bitmap pasted;
+        ASSERT_EQ(MV_CopyFromClipboard(nullptr, &pasted), StatusOk);
+        EXPECT_EQ(pasted.BitsPerPixel, 24);
+        EXPECT_EQ(ImageOf(pasted), ImageOf(picture)) << formats;
     }
 }
 

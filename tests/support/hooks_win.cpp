@@ -1,5 +1,5 @@
 // Keeps the ledger on Windows, by putting hooks into the import tables of the DLL and of the test program.
-#include <windows.h>
+#include "support/hooks_win.h"
 
 #include <string_view>
 #include <tuple>
@@ -143,6 +143,15 @@ void HookDeviceContexts() {
 }
 
 }  // namespace
+
+ReplacedImport::ReplacedImport(const char* name, void* standIn)
+    : slot_(ImportSlot(GetModuleHandleA("MIVO52N.dll"), name)), before_(*slot_) {
+    Overwrite(slot_, standIn);
+}
+
+ReplacedImport::~ReplacedImport() {
+    Overwrite(slot_, reinterpret_cast<void*>(before_));
+}
 
 void ledger::InstallHooks() {
     HookKernel();
