@@ -1,5 +1,8 @@
 #include "formats/fax_page.h"
 
+#include "fileio/color_table.h"
+#include "formats/tiff/page.h"
+
 namespace mivo {
 namespace {
 
@@ -8,16 +11,14 @@ int ViewOf(const LoadInfoRecord& page) {
 }
 
 Picture PictureOf(const LoadInfoRecord& page, int sourceFormat) {
-    Picture picture = {.format = sourceFormat,
-                       .width = page.LiWidth,
-                       .height = page.LiHeight,
-                       .bits = 1,
-                       .view = ViewOf(page),
-                       .order = OrderBgr,
-                       .palette = ToPalette(FixedPalette(1)),
-                       .resolution = Resolution{page.LiXResolution, page.LiYResolution}};
-    if (!(page.LiFlags & LiInverted)) std::swap(picture.palette[0], picture.palette[1]);
-    return picture;
+    return {.format = sourceFormat,
+            .width = page.LiWidth,
+            .height = page.LiHeight,
+            .bits = 1,
+            .view = ViewOf(page),
+            .order = OrderBgr,
+            .palette = page.LiFlags & LiInverted ? kBlackWhite : kWhiteBlack,
+            .resolution = Resolution{page.LiXResolution, page.LiYResolution}};
 }
 
 }  // namespace
@@ -36,8 +37,8 @@ CcittCoding CodingOf(int format) {
 }
 
 void DescribeFaxPage(FileInfoRecord& info, const LoadInfoRecord& page) {
-    const char* name = CodingOf(page.LiFormat) == CcittCoding::Group4 ? "CCITT Group 4 Fax" : "CCITT Group 3 Fax";
-    Describe(info, page.LiFormat, page.LiWidth, page.LiHeight, page.LiBits, name);
+    const auto compression = CodingOf(page.LiFormat) == CcittCoding::Group4 ? tiff::CompressionT6 : tiff::CompressionT4;
+    Describe(info, page.LiFormat, page.LiWidth, page.LiHeight, page.LiBits, tiff::CompressionName(compression));
     info.ViewPerspective = ViewOf(page);
     info.ColourOrder = page.LiFlags & LiOrderRgb ? OrderRgb : OrderBgr;
     info.XResolution = page.LiXResolution;

@@ -42,7 +42,7 @@ void SetText(Slot& slot, const void* data, unsigned length) {
 }
 
 int ReadComment(ByteReader& in, Tag tag, void* buffer, unsigned size) {
-    if (Guard([&] { ReadDirectory(in, 1); }) != StatusOk) return 0;
+    if (Guard([&] { DescribePage(in, ReadDirectory(in, 1)); }) != StatusOk) return 0;
     const Directory directory = ReadDirectory(in, WantedPage(), 0);
     if (CompressionName(DescribePage(in, directory).compression).empty()) return 0;
     const auto entry = std::ranges::find(directory.entries, tag, &Entry::tag);

@@ -11,6 +11,11 @@ namespace mivo::tiff {
 // Grey samples that lie in two bytes each.
 inline constexpr int kWideGreyBits = 12;
 
+// Modified Huffman is a CCITT coding too, but has no EOLs and no options.
+constexpr bool IsFax(uint32_t compression) {
+    return compression == CompressionT4 || compression == CompressionT6;
+}
+
 struct Page {
     int width = -1;
     int height = -1;
@@ -36,7 +41,7 @@ struct Page {
     std::optional<Entry> byteCounts;
     std::optional<Entry> colorMap;
 
-    bool IsCcitt() const { return compression >= CompressionHuffman && compression <= CompressionT6; }
+    bool IsCcitt() const { return compression == CompressionHuffman || IsFax(compression); }
     int Order() const { return bits <= 16 ? OrderBgr : OrderRgb; }
     int Planes() const { return planar == PlanarSeparate ? std::max(bits / sampleBits, 1) : 1; }
 };

@@ -89,7 +89,8 @@ int64_t RoomAt(int64_t offset, const Directory& directory, int64_t fileSize) {
     return end - offset;
 }
 
-// The byte count of a page's only strip is often missing or wrong, so it sets no limit.
+// The byte count of a page's only strip is often missing or wrong, so it sets no limit. Nor does that of a fax
+// strip: the EOL at which a damaged last row ends is the next strip's.
 Vector<Extent> LocateUnits(ByteReader& in, const Directory& directory, const Page& page) {
     const auto valuesOf = [&](const std::optional<Entry>& entry) {
         return entry ? ReadValues(in, *entry) : Vector<uint32_t>();
@@ -99,7 +100,7 @@ Vector<Extent> LocateUnits(ByteReader& in, const Directory& directory, const Pag
     Vector<Extent> units(offsets.size());
     for (size_t i = 0; i < offsets.size() && offsets[i] != 0; ++i) {
         units[i] = {offsets[i], i < counts.size() ? counts[i] : 0};
-        if (offsets.size() == 1 || counts.empty()) {
+        if (offsets.size() == 1 || counts.empty() || IsFax(page.compression)) {
             units[i].size = std::max(units[i].size, RoomAt(offsets[i], directory, in.Size()));
         }
     }

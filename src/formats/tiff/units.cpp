@@ -2,6 +2,7 @@
 
 #include "core/lines.h"
 #include "core/pixels.h"
+#include "fileio/planes.h"
 #include "fileio/row_builder.h"
 
 namespace mivo::tiff {
@@ -15,8 +16,7 @@ CcittCoding CodingOf(const Page& page) {
 
 // To the fax codings, any value but the usual one means the other order.
 bool IsLsbFirst(const Page& page) {
-    const bool fax = page.compression == CompressionT4 || page.compression == CompressionT6;
-    return fax ? page.fillOrder != FillOrderMsbFirst : page.fillOrder == FillOrderLsbFirst;
+    return IsFax(page.compression) ? page.fillOrder != FillOrderMsbFirst : page.fillOrder == FillOrderLsbFirst;
 }
 
 template <class Decoder>
@@ -146,7 +146,7 @@ void UnitReader::ReadSamples(PlaneDecoder& plane, ByteSpan samples) const {
 void UnitReader::Interleave() {
     for (int plane = 0; plane < planeCount_; ++plane) {
         ReadSamples(*planes_[plane], planeRow_);
-        for (size_t x = 0; x < planeRow_.size(); ++x) row_[x * planeCount_ + plane] = planeRow_[x];
+        SpreadPlane(planeRow_, row_, plane, planeCount_);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "formats/lzw.h"
 #include "formats/tiff/ccitt.h"
 #include "formats/tiff/comments.h"
+#include "formats/tiff/page.h"
 
 namespace mivo::tiff {
 namespace {
@@ -25,12 +26,8 @@ constexpr Mode kModes[] = {
     {FmtTiffFaxG4, CompressionT6, CcittCoding::Group4},
 };
 
-bool IsFax(const StripLayout& layout) {
-    return layout.compression == CompressionT4 || layout.compression == CompressionT6;
-}
-
 bool IsLsbFirst(const StripLayout& layout) {
-    return IsFax(layout) && (settings.options.OptFlags & TiffOptFillOrderLsb);
+    return IsFax(layout.compression) && (settings.options.OptFlags & TiffOptFillOrderLsb);
 }
 
 // ---- The directory and its values ----
@@ -64,8 +61,8 @@ void AddStripEntries(PageWriter& page, const StripLayout& layout, uint32_t strip
     page.AddShort(Tag::Compression, layout.compression);
     page.Add(Tag::StripOffsets, Type::Long, strips);
     AddSize(page, Tag::RowsPerStrip, layout.rowsPerStrip);
-    if (strips > 1 || IsFax(layout)) page.Add(Tag::StripByteCounts, Type::Long, strips);
-    if (!IsFax(layout)) return;
+    if (strips > 1 || IsFax(layout.compression)) page.Add(Tag::StripByteCounts, Type::Long, strips);
+    if (!IsFax(layout.compression)) return;
     page.AddShort(Tag::FillOrder, IsLsbFirst(layout) ? FillOrderLsbFirst : FillOrderMsbFirst);
     page.AddLong(Tag::T4Options, layout.t4Options);
     page.AddLong(Tag::T6Options, 0);

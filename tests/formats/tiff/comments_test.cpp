@@ -94,7 +94,9 @@ TEST_F(TiffComments, OtherFilesHaveNone) {
     EXPECT_EQ(Read(CmtArtist), "-10");
     Bitmap picture = MakePicture(9, 9);
     const File deflated = HandMadeTiff({{kCompression, {8}}, {kDescription, {1}}}, {0, 0});
-    for (const File& file : {Saved(picture, FmtBmp), File{'I', 'I', 42, 0, 8}, deflated}) {
+    File unreadable = HandMadeTiff({{kXResolution, {72, 1}}, {kDescription, {1}}}, {0, 0});
+    SetNumberAt(unreadable, TiffDirectory(unreadable).entries[kXResolution].position + 8, 1 << 20);
+    for (const File& file : {Saved(picture, FmtBmp), File{'I', 'I', 42, 0, 8}, deflated, unreadable}) {
         WriteFileBytes("book.tif", file);
         EXPECT_EQ(Read(CmtDescription), "");
     }

@@ -124,6 +124,19 @@ TEST(TiffReader, ReadsHandMadePagesInBothByteOrders) {
     }
 }
 
+TEST(TiffReader, AFaxStripMayOutrunItsByteCount) {
+    const auto shown = [](int compression, const std::vector<int>& counts, const File& codes) {
+        Tags tags = {{kWidth, {4}}, {kHeight, {2}}, {kPhotometric, {0}}, {kRowsPerStrip, {1}}, {kOffsets, {8, 12}}};
+        tags.insert({{kCompression, {compression}}, {kByteCounts, counts}});
+        return Shown(HandMadeTiff(tags, codes)).pixels;
+    };
+    constexpr COLORREF kW = Grey(255);
+    // After an EOL and runs of 2 and 1, the first strip has an invalid code.
+    EXPECT_EQ(shown(3, {4, 3}, {0x00, 0x17, 0x40, 0x10, 0x00, 0x17, 0xC0}),
+              (std::vector<COLORREF>{kW, kW, 0, kW, kW, kW, 0, 0}));
+    EXPECT_EQ(shown(4, {1, 1}, {0x2F, 0x80, 0, 0, 0x2F, 0x80}), (std::vector<COLORREF>{kW, kW, 0, 0, kW, kW, 0, 0}));
+}
+
 TEST(TiffReader, RefusesWhatItCannotShow) {
     struct Case {
         const char* what;
