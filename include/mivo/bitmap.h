@@ -80,7 +80,7 @@ typedef struct BitmapRecord {
     int DisplayX;
     int DisplayY;
     unsigned int Flags;
-    int ColourCount;             /* 2, 16 or 256; 0 above 8 bits */
+    int ColourCount;             /* 2, 16 or 256, or fewer from a format's own loader; 0 above 8 bits */
     BITMAPINFOHEADER InfoHeader; /* with PaletteSlots, a BITMAPINFO */
     RGBQUAD PaletteSlots[256];   /* see BmpFlagIdentityIndices; MV_GetBitmapColors always gives the colours */
     HPALETTE PaletteHandle;

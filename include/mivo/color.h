@@ -82,7 +82,8 @@ enum ColorResFlag {
  *
  * Up to 8 bits, `colours` entries of the palette are used; 0 means all. With ColorResUserPalette they are those of
  * `palette`, or for NULL of the source. In the optimised modes `palette` may be NULL; if not, its entries are kept but
- * for those marked EntryFree. The lines are dithered unless the optimised palette holds all of the source's. */
+ * for those marked EntryFree. The lines are dithered unless the optimised palette holds all of the source's
+ * and the depth does not fall. */
 int MV_API MV_ColorResBitmap(BitmapRecord* source, BitmapRecord* target, int bits, unsigned int flags,
                              const RGBQUAD* palette, int colours, RowCallback callback, void* userData);
 

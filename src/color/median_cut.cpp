@@ -107,7 +107,7 @@ Vector<uint16_t> KeysInUse(const Histogram& histogram) {
 
 Palette SortedOwnColors(const BitmapRecord& bitmap) {
     Palette entries = ColorsOf(bitmap);
-    std::ranges::sort(std::span(entries).first(ColorsAtDepth(bitmap.BitsPerPixel)), {},
+    std::ranges::sort(std::span(entries).first(ColorCount(bitmap)), {},
                       [](RGBQUAD entry) { return std::tuple(entry.rgbRed, entry.rgbGreen, entry.rgbBlue); });
     return entries;
 }
@@ -115,9 +115,7 @@ Palette SortedOwnColors(const BitmapRecord& bitmap) {
 }  // namespace
 
 OptimisedPalette MedianCutBuildPalette(BitmapRecord& bitmap, int colors) {
-    if (IsPaletteDepth(bitmap.BitsPerPixel) && ColorsAtDepth(bitmap.BitsPerPixel) <= colors) {
-        return {SortedOwnColors(bitmap)};
-    }
+    if (IsPaletteDepth(bitmap.BitsPerPixel) && ColorCount(bitmap) <= colors) return {SortedOwnColors(bitmap)};
     Histogram histogram = HistogramOf(bitmap);
     Vector<uint16_t> keys = KeysInUse(histogram);
     Vector<Box> boxes = CutIntoBoxes(keys, histogram, colors);

@@ -67,7 +67,8 @@ Plan PlanOptimised(BitmapRecord& source, const Request& request) {
         if (IsFree(entry)) entry = *next++;
     }
     if (!oneRun) return plan;
-    if (found.matchTable.empty()) plan.ditherColors = 0;  // every colour of the source is there
+    const bool hasEveryColor = found.matchTable.empty();
+    if (hasEveryColor && source.BitsPerPixel <= request.bits) plan.ditherColors = 0;
     plan.ownTable = std::move(found.matchTable);
     for (uint32_t& match : plan.ownTable) match += match != 0 ? first - plan.palette.begin() : 0;
     return plan;

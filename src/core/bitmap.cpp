@@ -25,6 +25,7 @@ void InitBitmapLike(BitmapRecord& bitmap, const BitmapRecord& model, int width, 
     if (IsDirectDepth(model.BitsPerPixel)) bitmap.ColourOrder = model.ColourOrder;
     bitmap.InfoHeader = model.InfoHeader;
     SetSize(bitmap, width, height);
+    bitmap.ColourCount = ColorCount(model);  // as the handles that it will get have no more
     std::ranges::copy(model.PaletteSlots, bitmap.PaletteSlots);
     CopyFlags(bitmap, model,
               BmpFlagInterlaced | BmpFlagGreyPalette | BmpFlagOptimisedPalette | BmpFlagFixedPalette |

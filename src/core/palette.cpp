@@ -81,11 +81,6 @@ void ReplaceHandle(HPALETTE& field, OwnedPalette palette) {
     const OwnedPalette displaced(std::exchange(field, palette.release()));
 }
 
-// The record's count, which a caller may have changed, held to what a palette can have.
-int ColorCount(const BitmapRecord& bitmap) {
-    return IsPaletteDepth(bitmap.BitsPerPixel) ? std::clamp(bitmap.ColourCount, 0, kMaxColors) : 0;
-}
-
 void ReplaceColors(BitmapRecord& bitmap, PaletteView colors) {
     OwnedPalette palette = CreatePaletteFromRgbQuads(colors, EntryFlags::Keep);
     const bool fixed = SameEntries(colors, FixedPalette(bitmap.BitsPerPixel));
@@ -171,6 +166,10 @@ int PaletteToRgbQuads(HPALETTE palette, std::span<RGBQUAD> entries, EntryFlags f
         return {entry.peBlue, entry.peGreen, entry.peRed, flags == EntryFlags::Keep ? entry.peFlags : BYTE{}};
     });
     return count;
+}
+
+int ColorCount(const BitmapRecord& bitmap) {
+    return std::clamp(bitmap.ColourCount, 0, ColorsAtDepth(bitmap.BitsPerPixel));
 }
 
 Palette ColorsOf(const BitmapRecord& bitmap, EntryFlags flags) {

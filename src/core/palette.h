@@ -69,9 +69,12 @@ inline HPALETTE ActivePalette(const BitmapRecord& bitmap) {
     return bitmap.Flags & BmpFlagFixedPalette ? bitmap.SecondPaletteHandle : bitmap.PaletteHandle;
 }
 
+// The entries that the palette has. A file's palette may have fewer than its depth can index.
+int ColorCount(const BitmapRecord& bitmap);
+
 // ErrNoBitmap for a bitmap of up to 8 bits whose active handle is missing or too short.
 inline void RequirePalette(const BitmapRecord& bitmap) {
-    Require(GetPaletteEntryCount(ActivePalette(bitmap)) >= ColorsAtDepth(bitmap.BitsPerPixel), ErrNoBitmap);
+    Require(GetPaletteEntryCount(ActivePalette(bitmap)) >= ColorCount(bitmap), ErrNoBitmap);
 }
 
 // The colours that the bitmap's indices stand for: those of the active handle, or without one those of the slots.

@@ -66,8 +66,8 @@ int MV_API MV_Resize(void* line, int row, int bits, int* newWidth, int* repeat, 
         *repeat = state->Repeats(row);
         if (*repeat == 0 || *newWidth == state->columns.OldSize()) return;
         auto* const bytes = static_cast<uint8_t*>(line);
-        const Bytes source(bytes, bytes + RowBytes(state->columns.OldSize(), bits));
-        state->Stretch(source, ByteSpan(bytes, RowBytes(*newWidth, bits)), bits);
+        state->copy.assign(bytes, bytes + RowBytes(state->columns.OldSize(), bits));
+        state->Stretch(state->copy, ByteSpan(bytes, RowBytes(*newWidth, bits)), bits);
     });
 }
 

@@ -46,4 +46,5 @@ struct ResizeState {
 
     mivo::ResizeAxis columns;
     mivo::ResizeAxis rows;
+    mivo::Bytes copy;  // of the line that MV_Resize stretches in place
 };

@@ -30,7 +30,7 @@ LineAdapter AdapterFor(const SaveJob& job, const PixelFormat& target) {
 // Changes depth or palette once, with the whole picture in view, which does better than row by row.
 bool ConvertDepth(BitmapRecord& bitmap, const SaveRequest& request, BitmapRecord& copy) {
     const bool otherPalette = (request.flags & SaveFlagFixedPalette) && !(bitmap.Flags & BmpFlagFixedPalette);
-    if (request.bits == bitmap.BitsPerPixel && !(otherPalette && IsPaletteDepth(request.bits))) return false;
+    if (request.bits == bitmap.BitsPerPixel && !otherPalette) return false;
     unsigned mode = request.flags & SaveFlagKeepPalette ? ColorResOptimisedPalette : ColorResFixedPalette;
     mode = request.bits > 8 ? unsigned{ColorResOrderBgr} : mode | DitherFloydSteinberg << ColorResDitherShift;
     Check(MV_ColorResBitmap(&bitmap, &copy, request.bits, mode, nullptr, 0, nullptr, nullptr));

@@ -44,7 +44,7 @@ LineWriter::LineWriter(BitmapRecord& bitmap, LineKind kind)
     const PixelFormat work = WorkFormat(bitmap, kind);
     const PixelFormat stored = kind == LineKind::BgrDithered ? FormatOf(bitmap) : StoredFormat(bitmap);
     if (IsPaletteDepth(stored.bits)) {
-        const PaletteView colors = PaletteView(stored.palette).first(ColorsAtDepth(stored.bits));
+        const PaletteView colors = PaletteView(stored.palette).first(ColorCount(bitmap));
         ditherer_.emplace(work, width_, DitherFloydSteinberg, colors, stored.bits);
     } else {
         converter_.emplace(work, stored);

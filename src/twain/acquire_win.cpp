@@ -18,7 +18,7 @@ public:
     void Run(HWND window) {
         const TwainProperties properties = StoredProperties();
         Manager manager(window, properties);
-        Source source(manager, properties);
+        Source source(manager, properties, BrokenList::Ends);
         Negotiate(source, properties);
         const EnabledSource enabled(source, flags_ & TwainFlagShowUI);
         while (AwaitSignal(source) == Message::XferReady) {

@@ -57,7 +57,7 @@ void ReadBackProperties(Source& source, TwainProperties& properties) {
 
 void SetProperties(HWND window, TwainProperties& properties) {
     Manager manager(window, properties);
-    Source source(manager, properties);
+    Source source(manager, properties, BrokenList::Fails);
     ApplyProperties(source, properties);
     stored = properties;
     ReadBackProperties(source, properties);

@@ -8,6 +8,9 @@
 
 namespace mivo::twain {
 
+// What it means when the manager fails to name the next source.
+enum class BrokenList { Fails, Ends };
+
 // State 3: the data source manager, loaded and open.
 class Manager : Pinned {
 public:
@@ -29,7 +32,7 @@ public:
     void Expect(Result result);
 
     // Calls visit(identity) for each source in turn while it returns true. False when the list runs out.
-    bool WalkSources(FunctionRef<bool(Identity&)> visit);
+    bool WalkSources(FunctionRef<bool(Identity&)> visit, BrokenList broken = BrokenList::Fails);
 
 private:
     HWND window_;
@@ -41,7 +44,7 @@ private:
 // State 4: the source that the properties name, open.
 class Source : Pinned {
 public:
-    Source(Manager& manager, const TwainProperties& properties);
+    Source(Manager& manager, const TwainProperties& properties, BrokenList broken);
     ~Source() { manager_.Succeeded(manager_.Send(Data::Identity, Message::CloseDs, &identity_)); }
 
     Manager& Owner() const { return manager_; }

@@ -124,18 +124,19 @@ void Manager::Expect(Result result) {
     if (result != Result::Success) Fail(LastError());
 }
 
-bool Manager::WalkSources(FunctionRef<bool(Identity&)> visit) {
+bool Manager::WalkSources(FunctionRef<bool(Identity&)> visit, BrokenList broken) {
     for (Message message = Message::GetFirst;; message = Message::GetNext) {
         Identity identity = {};
         const Result result = Send(Data::Identity, message, &identity);
-        if (result == Result::EndOfList && message == Message::GetNext) return false;
+        const bool ended = result == Result::EndOfList || (broken == BrokenList::Ends && result != Result::Success);
+        if (ended && message == Message::GetNext) return false;
         Expect(result);
         CopyString(identity.productName, identity.productName);
         if (!visit(identity)) return true;
     }
 }
 
-Source::Source(Manager& manager, const TwainProperties& properties) : manager_(manager) {
+Source::Source(Manager& manager, const TwainProperties& properties, BrokenList broken) : manager_(manager) {
     String name;
     CopyString(name, properties.SourceName);
     const auto isAnother = [&](const Identity& identity) {
@@ -143,7 +144,7 @@ Source::Source(Manager& manager, const TwainProperties& properties) : manager_(m
         return lstrcmpiA(identity.productName, name) != 0;
     };
     // An identity of zeros opens the default source.
-    Require(name[0] == '\0' || manager.WalkSources(isAnother), ErrTwainNoSource);
+    Require(name[0] == '\0' || manager.WalkSources(isAnother, broken), ErrTwainNoSource);
     manager.Expect(manager.Send(Data::Identity, Message::OpenDs, &identity_));
 }
 

@@ -118,6 +118,36 @@ TEST(OneFormat, ScalingFillsEveryRowOfAnAllocatedBitmap) {
     }
 }
 
+// Three pixels of 8 bits, with a palette of just their colours.
+Bitmap WithShortPalette() {
+    FileBuilder file;
+    file.Text("BM").U32({0, 0, 66, 40, 3, 1}).U16({1, 8}).U32({0, 0, 0, 0, 3, 0});
+    WriteFileBytes("in", file.U32({0xC9C9C9, 0x0B0B0B, 0x656565}).U8({0, 1, 2, 0}));
+    Bitmap bitmap;
+    EXPECT_EQ(MV_LoadBMPBitmap("in", &bitmap), StatusOk);
+    EXPECT_EQ(bitmap.ColourCount, 3);
+    return bitmap;
+}
+
+TEST(OneFormat, AShortPaletteServesLaterCallsAndCopies) {
+    Bitmap bitmap = WithShortPalette(), copy;
+    ASSERT_EQ(MV_CopyBitmap(&copy, &bitmap), StatusOk);
+    ASSERT_EQ(MV_GrayScaleBitmap(&copy), StatusOk);
+    EXPECT_EQ(StorageOf(copy), (File{0xC9, 0x0B, 0x65, 0}));
+    ASSERT_EQ(MV_InvertBitmap(&bitmap), StatusOk);
+    EXPECT_EQ(MV_GetPixelColor(&bitmap, 0, 0), 0x363636u);
+}
+
+TEST(OneFormat, AShortPaletteIsOptimisedByItsOwnEntries) {
+    for (const auto& [bits, pixels] : {std::pair{8, File{2, 0, 1, 0}}, {4, File{0x20, 0x10, 0, 0}}}) {
+        Bitmap bitmap = WithShortPalette(), result;
+        ASSERT_EQ(MV_ColorResBitmap(&bitmap, &result, bits, ColorResOptimisedPalette, nullptr, 0, nullptr, nullptr),
+                  StatusOk);
+        EXPECT_EQ(StorageOf(result), pixels);
+        EXPECT_EQ(MV_GetPixelColor(&result, 0, 0), 0xC9C9C9u);
+    }
+}
+
 TEST(Resize, CopiesPixelsByThePattern) {
     const struct {
         int bits, from, to;

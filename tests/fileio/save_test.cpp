@@ -29,6 +29,13 @@ TEST(SaveFile, TheFlagsChooseThePalette) {
     }
 }
 
+TEST(SaveFile, TheFixedPaletteFlagConvertsAtAnyDepthWhichReportsProgress) {
+    Bitmap picture = MakePicture(3, 2);
+    const ProgressLog progress;
+    EXPECT_EQ(SavedAndShown(picture, 24, SaveFlagFixedPalette), ImageOf(picture));
+    EXPECT_EQ(progress.Calls(), (std::vector{0, 50, 100}));
+}
+
 TEST(SaveFile, SuppliedRowsAreDitheredOneByOne) {
     Bitmap picture = MakePicture(30, 20);
     const SaveRowSourceCallback ownRows = [](BitmapRecord* bitmap, unsigned char* buffer, int row, int, void*) {

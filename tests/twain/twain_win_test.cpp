@@ -206,6 +206,17 @@ TEST(Twain, PropertiesAreTriedKeptAndAppliedInOrder) {
     EXPECT_EQ(MV_TwainSetProps(nullptr, &properties), ErrTwainNoSource);
 }
 
+TEST(Twain, AListThatBreaksOffHasNoSourceToAcquireFrom) {
+    Scanner scanner;
+    TwainProperties properties = Properties();
+    std::strcpy(properties.SourceName, "Sheet Feeder");
+    ASSERT_EQ(MV_TwainSetProps(nullptr, &properties), StatusOk);
+    scanner.Refuse(Data::Identity, Message::GetNext, 2);
+    Bitmap bitmap;
+    EXPECT_EQ(Acquire(bitmap), ErrTwainNoSource);
+    EXPECT_EQ(MV_TwainSetProps(nullptr, &properties), ErrTwainLowMemory);
+}
+
 TEST(Twain, ReadBackTakesTheCurrentItemOfAListIfItIsThere) {
     for (const auto& [index, resolution] : {std::pair{2u, 400}, {3u, 300}, {0x40000000u, 300}}) {
         Scanner scanner;
