@@ -7,7 +7,7 @@
  * line; and the presets -1 (finest) to -9, of which -7 to -9 do the same. Anything else is ErrQuality.
  *
  * One JPEG-family operation runs at a time. A load, save or stamp call made during a compress-buffer run, or from the
- * callback of another, gives ErrJpegBusy and disturbs nothing.
+ * callback of another, gives ErrJpegBusy and disturbs nothing. MV_FileInfo works at any time.
  */
 #ifndef MIVO_JPEG_H
 #define MIVO_JPEG_H
@@ -64,8 +64,8 @@ int MV_API MV_CompressBitmapWithStamp(BitmapRecord* bitmap, const char* fileName
                                       int stampWidth, int stampHeight, int stampBits, int stampPalette);
 
 /* Reads a file's stamp, or the thumbnail of its JFIF segment, into a newly allocated top-down bitmap: 8 bits, or 24 in
- * OrderBgr. What the record held is not freed, and after a failure it has no storage. ErrJpegNoStamp if there is none.
- */
+ * OrderBgr. What the record held is not freed: once the file is open it counts as having no storage, also after a
+ * failure. ErrJpegNoStamp if there is none. */
 int MV_API MV_GetCompressFileStamp(const char* fileName, BitmapRecord* bitmap);
 
 MV_END_DECLS

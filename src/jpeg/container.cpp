@@ -75,7 +75,7 @@ void MivoWriteHeader(ByteWriter& out, const JpegParams& params, ByteView stamp, 
     out.Zeros(Header::kReservedSize);
     out.U16(params.size.width);
     out.U16(params.size.height);
-    out.U8(8 * params.componentCount);
+    out.U8(kBitsPerSample * params.componentCount);
     out.U8(params.topDown ? Header::kTopDown : 0);
     out.U16(params.qualityFactor);
     out.Write(stamp);

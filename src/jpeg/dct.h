@@ -35,7 +35,6 @@ inline unsigned FirstPosition(uint64_t mask) {
 
 // Division as two unsigned MulHigh steps, which keeps 15 bits of the reciprocal whatever the divisor.
 struct Quantiser {
-    Quantiser() = default;
     explicit Quantiser(const QuantTable& table);  // of values from 2 up
 
     Coefficients mantissas{};

@@ -15,7 +15,6 @@ public:
         uint32_t length = 0;
     };
 
-    HuffmanEncoder() = default;
     explicit HuffmanEncoder(const HuffmanTable& table);
 
     Code operator[](unsigned symbol) const { return codes_[symbol]; }

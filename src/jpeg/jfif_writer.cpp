@@ -73,7 +73,7 @@ void JpegWriteHuffmanTables(ByteWriter& out, const JpegParams& params) {
 
 void JpegWriteFrameHeader(ByteWriter& out, const JpegParams& params) {
     StartSegment(out, kSof0, 6 + 3 * params.componentCount);
-    out.U8(8);
+    out.U8(kBitsPerSample);
     out.U16(params.size.height);
     out.U16(params.size.width);
     out.U8(params.componentCount);

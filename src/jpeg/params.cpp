@@ -18,10 +18,6 @@ const Table& InSlot(const Slots<Table, N>& slots, size_t slot, int status) {
     return *slots[slot];
 }
 
-bool IsFactor(int factor) {
-    return factor == 1 || factor == 2 || factor == 4;
-}
-
 }  // namespace
 
 Size Density::DotsPerInch() const {

@@ -13,6 +13,7 @@ enum JpegVariant { JpegVariantContainer, JpegVariantJfif, JpegVariantTiff };
 // The samplings that are written. Any that JpegCheckSamplingFactors accepts is read.
 enum class Sampling { Grey, Halved2x1, Full, Halved2x2 };
 
+inline constexpr int kBitsPerSample = 8;
 inline constexpr int kMaxComponents = 4;
 inline constexpr int kMaxBlocksInMcu = 10;
 inline constexpr int kHuffmanSlots = 2;
@@ -123,6 +124,10 @@ JpegParams JpegSetDefaultParams(JpegVariant variant, Size size, Sampling samplin
 
 // ErrJpegSampling if the factors are none of the four.
 Sampling SamplingOf(const JpegParams& params);
+
+constexpr bool IsFactor(int factor) {
+    return factor == 1 || factor == 2 || factor == 4;
+}
 
 // The size of an MCU in pixels.
 Size JpegCheckSamplingFactors(const JpegParams& params);

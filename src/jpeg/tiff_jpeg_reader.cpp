@@ -101,11 +101,11 @@ void IfdReader::ReadComponents() {
     if (const Entry* entry = directory_.Find(Tag::YCbCrSubSampling)) {
         Require(entry->type == Type::Short && entry->count == factors.size(), ErrBadFormat);
         factors = ReadValues(in_, *entry);
-        for (const uint32_t factor : factors) Require(factor == 1 || factor == 2 || factor == 4, ErrBadFormat);
+        Require(std::ranges::all_of(factors, IsFactor), ErrBadFormat);
     }
     const int count = ReadReference(static_cast<int>(samples));
     SetComponents(params_, count, count == 1 ? 1 : factors[0], count == 1 ? 1 : factors[1]);
-    for (const uint32_t bits : PerComponent(Tag::BitsPerSample)) Require(bits == 8, ErrBadFormat);
+    for (const uint32_t bits : PerComponent(Tag::BitsPerSample)) Require(bits == kBitsPerSample, ErrBadFormat);
 }
 
 // Only the full range of levels is decoded. A reference without chroma makes the picture grey.
@@ -115,13 +115,17 @@ int IfdReader::ReadReference(int components) {
     Require((entry->type == Type::Long || entry->type == Type::Rational) && entry->count == kGreyReference.size(),
             ErrBadFormat);
     const Vector<uint32_t> values = ReadValues(in_, *entry);
-    for (size_t i = 0; i < kGreyReference.size(); ++i) {
-        const uint32_t numerator = values[i * values.size() / kGreyReference.size()];
-        if (numerator == kYCbCrReference[i]) continue;
-        Require(numerator == kGreyReference[i], ErrBadFormat);
-        components = 1;
+    std::array<uint32_t, kGreyReference.size()> numerators{};
+    for (size_t i = 0; i < numerators.size(); ++i) {
+        numerators[i] = values[i * values.size() / numerators.size()];
+        Require(numerators[i] == kYCbCrReference[i] || numerators[i] == kGreyReference[i], ErrBadFormat);
     }
-    return components;
+    if (numerators == kYCbCrReference) return components;
+    // A mixture, such as the reference of RGB, belongs to colour data, which would decode to noise as one component.
+    // An embedded stream counts its components itself.
+    Require(components == 1 || numerators == kGreyReference || directory_.Find(Tag::JpegInterchangeFormat),
+            ErrBadFormat);
+    return 1;
 }
 
 void IfdReader::ReadPlacement() {

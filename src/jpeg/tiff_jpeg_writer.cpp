@@ -7,8 +7,6 @@ namespace {
 
 using namespace tiff;
 
-constexpr uint32_t kBitsPerSample = 8;
-
 void AddLength(PageWriter& page, Tag tag, uint32_t length) {
     page.Add(tag, length > UINT16_MAX ? Type::Long : Type::Short, 1, length);
 }

@@ -67,7 +67,8 @@ TEST(Jfif, ExtremePicturesDoNotOverflow) {
                                                        : ink ^ 0xFFFFFF);
         }
     }
-    for (const char* options : {"-sample 1x1 -quality 100", "-sample 1x1 -quality 10"}) {
+    for (const char* options : {"-sample 1x1 -quality 100", "-sample 1x1 -quality 10", "-sample 1x1 -quality 1",
+                                "-sample 1x1 -quality 1 -baseline"}) {
         const File file = Cjpeg(image, options);
         EXPECT_LE(MaxDifference(Shown(file), Djpeg(file)), 4) << options;
     }
@@ -171,11 +172,12 @@ TEST(JpegSave, VeryLongPicturesAreCodedWhole) {
     };
     for (const auto [format, width, height] :
          {Case{FmtJfif2x2, 65535, 2}, Case{FmtMivoJpeg, 2, 65535}, Case{FmtTiffJpeg, 66001, 1}}) {
-        Bitmap bitmap, loaded;
-        MV_CreateBitmap(&bitmap, AllocTypeDefault, width, height, 24, OrderBgr, nullptr, ViewTopDown);
-        MV_FillBitmap(&bitmap, 0x808080);
-        ASSERT_EQ(Load(Saved(bitmap, format, 24, 20), loaded), StatusOk) << format;
-        EXPECT_TRUE(StorageOf(loaded) == StorageOf(bitmap) || ImageOf(loaded) == ImageOf(bitmap)) << format;
+        Image steps{width, height};  // of flat blocks, each of which shows where it lies
+        for (int i = 0; i < width * height; ++i) {
+            steps.pixels.push_back((i % width / 8 + i / width / 8) * 7 % 251 * 0x010101);
+        }
+        Bitmap bitmap = FromImage(steps);
+        EXPECT_LE(MaxDifference(Shown(Saved(bitmap, format, 24, 20)), steps), 1) << format;
     }
 }
 

@@ -84,6 +84,14 @@ TEST(TiffJpeg, ReadsStripsAndEmbeddedStreamsAsLibtiffDoes) {
     }
 }
 
+TEST(TiffJpeg, TheReferenceOfRgbDoesNotMakeColourDataGrey) {
+    const File jfif = Cjpeg(Photograph(16, 16), "-restart 1");
+    OldJpegTiff bare(jfif, OldJpegTiff::Strips), embedded(jfif, OldJpegTiff::StreamInStrips);
+    bare.entries[532] = embedded.entries[532] = {4, {0, 255, 0, 255, 0, 255}};
+    EXPECT_EQ(LoadStatus(bare.Bytes()), ErrBadFormat);
+    EXPECT_EQ(Shown(embedded.Bytes()), Shown(jfif));
+}
+
 TEST(TiffJpeg, AnEmbeddedStreamWithoutAScanLeavesThePageToItsDirectory) {
     const File jfif = Cjpeg(Photograph(50, 40), "-restart 1");
     OldJpegTiff tiff(jfif, OldJpegTiff::Strips);
