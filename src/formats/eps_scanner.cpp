@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "formats/bracketed_decimal.h"
+
 namespace mivo {
 namespace {
 
@@ -184,16 +186,12 @@ private:
     }
 
     int ReadNumber(Words word) {
-        Text bare;
         for (;;) {
-            bare = word;
-            std::erase_if(bare, [](char c) { return c == '[' || c == ']'; });
-            if (std::ranges::all_of(bare, IsDigit)) break;
-            word = WordAt(Required(Find(bare), ErrBadFormat), 0);
+            if (const int number = ParseBracketedDecimal(word); number >= 0) return number;
+            Text name(word);
+            std::erase_if(name, [](char c) { return c == '[' || c == ']'; });
+            word = WordAt(Required(Find(name), ErrBadFormat), 0);
         }
-        int number = 0;
-        for (const char digit : bare) number = CheckedSize(number * int64_t{10} + (digit - '0'), ErrBadFormat);
-        return number;
     }
 
     ByteReader& in_;

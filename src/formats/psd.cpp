@@ -71,7 +71,7 @@ public:
         if (header.compression == Packed) position += int64_t{kCountSize} * header.channels * header.height;
         for (int channel = 0; channel < header.PictureChannels(); ++channel) {
             next_[channel] = position;
-            position += header.compression == Packed ? ReadCounts() : header.height * std::ssize(plane_);
+            position += header.compression == Packed ? ReadCounts() : int64_t{header.height} * std::ssize(plane_);
         }
     }
 
@@ -119,8 +119,9 @@ void Read(ByteReader& in, Loader& out) {
     in.Seek(start);
     Channels channels(in, header);
     for (int y = 0; y < header.height; ++y) {
-        for (int channel = 0; channel < count; ++channel)
+        for (int channel = 0; channel < count; ++channel) {
             SpreadPlane(channels.Next(channel, y), out.Row(), channel, count);
+        }
         out.Deliver();
     }
 }

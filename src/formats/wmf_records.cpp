@@ -12,6 +12,11 @@ constexpr int kSetAbortProc = 9;  // the escape with which older systems run the
 // More than the parameters of any record of a fixed size, which therefore need no check of their own.
 constexpr size_t kPaddingSize = 128;
 
+// Only the low byte of a function says what a record does: a player may ignore the other ([MS-WMF] 2.1.1.1).
+constexpr int KindOf(int function) {
+    return LOBYTE(function);
+}
+
 // A record's parameters.
 struct Parameters {
     ByteSpan bytes;
@@ -53,10 +58,14 @@ int64_t BitmapEnd(Parameters parameters, int first, int spare = 0) {
 
 // The block transfers have no picture when they are as long as the high byte of their function says.
 int64_t TransferEnd(Parameters parameters, int function) {
-    const int plainCount = function >> 8;
-    if (parameters.Count() == plainCount) return plainCount;
-    const bool dib = function == MetaDibBitBlt || function == MetaDibStretchBlt;
-    return dib ? DibEnd(parameters, plainCount - 1, 0) : BitmapEnd(parameters, plainCount - 1);
+    constexpr int kAfterBitBlt = 8, kAfterStretchBlt = 10;
+    if (parameters.Count() == HIBYTE(function)) return 0;
+    switch (KindOf(function)) {
+        case KindOf(MetaBitBlt): return BitmapEnd(parameters, kAfterBitBlt);
+        case KindOf(MetaStretchBlt): return BitmapEnd(parameters, kAfterStretchBlt);
+        case KindOf(MetaDibBitBlt): return DibEnd(parameters, kAfterBitBlt, 0);
+        default: return DibEnd(parameters, kAfterStretchBlt, 0);
+    }
 }
 
 int64_t PolygonsEnd(Parameters parameters) {
@@ -74,40 +83,40 @@ int64_t RegionEnd(Parameters parameters) {
 }
 
 int64_t ParametersNeeded(int function, Parameters p) {
-    switch (function) {
-        case MetaPolygon:
-        case MetaPolyline: return 1 + 2 * p[0];
-        case MetaPolyPolygon: return PolygonsEnd(p);
-        case MetaTextOut: return 1 + CeilDiv(p[0], 2);
-        case MetaExtTextOut: return 4 + CeilDiv(p[2], 2);
-        case MetaCreatePalette:
-        case MetaSetPaletteEntries:
-        case MetaAnimatePalette: return 2 + 2 * p[1];
-        case MetaEscape: return p[0] == kSetAbortProc ? INT64_MAX : 2 + CeilDiv(p[1], 2);
-        case MetaDibCreatePatternBrush: return DibEnd(p, 2, p[1]);
-        case MetaCreatePatternBrush: return BitmapEnd(p, 0, 11);
-        case MetaCreateRegion: return RegionEnd(p);
-        case MetaBitBlt:
-        case MetaStretchBlt:
-        case MetaDibBitBlt:
-        case MetaDibStretchBlt: return TransferEnd(p, function);
-        case MetaSetDibToDevice: return DibEnd(p, 9, p[0], p[1]);
-        case MetaStretchDib: return DibEnd(p, 11, p[2]);
+    switch (KindOf(function)) {
+        case KindOf(MetaPolygon):
+        case KindOf(MetaPolyline): return 1 + 2 * p[0];
+        case KindOf(MetaPolyPolygon): return PolygonsEnd(p);
+        case KindOf(MetaTextOut): return 1 + CeilDiv(p[0], 2);
+        case KindOf(MetaExtTextOut): return 4 + CeilDiv(p[2], 2);
+        case KindOf(MetaCreatePalette):
+        case KindOf(MetaSetPaletteEntries):
+        case KindOf(MetaAnimatePalette): return 2 + 2 * p[1];
+        case KindOf(MetaEscape): return p[0] == kSetAbortProc ? INT64_MAX : 2 + CeilDiv(p[1], 2);
+        case KindOf(MetaDibCreatePatternBrush): return DibEnd(p, 2, p[1]);
+        case KindOf(MetaCreatePatternBrush): return BitmapEnd(p, 0, 11);
+        case KindOf(MetaCreateRegion): return RegionEnd(p);
+        case KindOf(MetaBitBlt):
+        case KindOf(MetaStretchBlt):
+        case KindOf(MetaDibBitBlt):
+        case KindOf(MetaDibStretchBlt): return TransferEnd(p, function);
+        case KindOf(MetaSetDibToDevice): return DibEnd(p, 9, p[0], p[1]);
+        case KindOf(MetaStretchDib): return DibEnd(p, 11, p[2]);
         default: return 0;
     }
 }
 
 // The greatest index into the table of objects that the record uses, or -1.
 int64_t LastObjectUsed(int function, Parameters p) {
-    switch (function) {
-        case MetaSelectObject:
-        case MetaDeleteObject:
-        case MetaSelectPalette:
-        case MetaSelectClipRegion:
-        case MetaInvertRegion:
-        case MetaPaintRegion: return p[0];
-        case MetaFillRegion:
-        case MetaFrameRegion: return std::max(p[0], p[1]);
+    switch (KindOf(function)) {
+        case KindOf(MetaSelectObject):
+        case KindOf(MetaDeleteObject):
+        case KindOf(MetaSelectPalette):
+        case KindOf(MetaSelectClipRegion):
+        case KindOf(MetaInvertRegion):
+        case KindOf(MetaPaintRegion): return p[0];
+        case KindOf(MetaFillRegion):
+        case KindOf(MetaFrameRegion): return std::max(p[0], p[1]);
         default: return -1;
     }
 }
@@ -126,7 +135,8 @@ void VetMetafile(Bytes& metafile, bool scaled) {
         const Parameters parameters = {rest.first(2 * words).subspan(kRecordHeaderSize)};
         Require(ParametersNeeded(function, parameters) <= parameters.Count(), ErrBadFormat);
         objects = std::max(objects, LastObjectUsed(function, parameters) + 1);
-        if (scaled && function == MetaSetMapMode && parameters[0] == MapText) parameters.bytes[0] = MapAnisotropic;
+        const bool setsMapMode = KindOf(function) == KindOf(MetaSetMapMode);
+        if (scaled && setsMapMode && parameters[0] == MapText) parameters.bytes[0] = MapAnisotropic;
         rest = rest.subspan(2 * words);
     }
     Require(objects <= UINT16_MAX, ErrBadFormat);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "fileio/load.h"
+#include "fileio/planes.h"
 #include "fileio/save.h"
 #include "formats/formats.h"
 #include "jpeg/writer.h"
@@ -71,17 +72,20 @@ public:
           file_(name_.c_str()),
           usable_(!SameIgnoringCase(name_, destination) && !source.fingerprint.Matches(name_.c_str())) {}
 
-    void WriteFourthBytes(ByteView row, int width) {
-        if (!usable_) return;
-        usable_ = Guard([&] {
-                      if (written_ == 0) Require(file_.Open(OpenMode::CreateWriteOnly), ErrCreate);
-                      line_.resize(width);
-                      for (size_t x = 0; x < line_.size(); ++x) line_[x] = row[4 * x + 3];
-                      file_.WriteAt(std::exchange(written_, written_ + width), line_);
-                  }) == StatusOk;
+    void WriteFourthBytes(ByteView row) {
+        usable_ = usable_ && Guard([&] { Append(row); }) == StatusOk;
     }
 
 private:
+    void Append(ByteView row) {
+        constexpr size_t kPixelSize = 4;
+        if (written_ == 0) Require(file_.Open(OpenMode::CreateWriteOnly), ErrCreate);
+        line_.resize(row.size() / kPixelSize);
+        GatherPlane(line_, row, kPixelSize - 1, kPixelSize);
+        file_.WriteAt(written_, line_);
+        written_ += std::ssize(line_);
+    }
+
     std::string name_;
     FileStream file_;
     bool usable_;
@@ -142,7 +146,7 @@ private:
 
     void Compress(ByteView row) {
         if (writer_->LinesLeft() == record_.Height) writer_->JpegCompressStart(destination_.Create());
-        if (alpha_ && record_.BitsPerPixel == 32) alpha_->WriteFourthBytes(row, record_.Width);
+        if (alpha_ && record_.BitsPerPixel == 32) alpha_->WriteFourthBytes(row);
         if (converter_->IsIdentity()) return writer_->WriteLine(row);
         converter_->Convert(row, line_, record_.Width);
         writer_->WriteLine(line_);

@@ -49,8 +49,9 @@ void LoadAndSave(const char* source, ChannelOrder order, const Target& target) {
 
 // Metafiles are not written at 1 bit, so that row's black and white picture is stored at 8.
 void ConvertByRow(const char* source, const char* destination, const Conversion& row) {
-    if (row.format != FmtWmf || row.bits != 1)
+    if (row.format != FmtWmf || row.bits != 1) {
         return LoadAndSave(source, OrderBgr, {destination, row.format, row.bits});
+    }
     constexpr unsigned kAsSavingDoes = ColorResFixedPalette | DitherFloydSteinberg << ColorResDitherShift;
     OwnedBitmap bitmap;
     Check(MV_LoadBitmap(source, &bitmap, 0, OrderBgr));

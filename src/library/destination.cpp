@@ -18,7 +18,7 @@ SourceFile Examine(const char* path) {
     FileInfoRecord info;
     ByteReader in(file);
     ReadFileInfo(in, info);
-    return {path, info, Fingerprint(file)};
+    return {info, Fingerprint(file)};
 }
 
 Destination::Destination(const char* path, const SourceFile& source)

@@ -24,7 +24,6 @@ private:
 };
 
 struct SourceFile {
-    const char* path;
     FileInfoRecord info;
     Fingerprint fingerprint;
 };

@@ -69,8 +69,11 @@ TEST(Wmf, RefusesRecordsThatPromiseMoreThanTheyHold) {
         EXPECT_NE(status(PlainMetafile({record})), ErrBadFormat) << record[0];
         record.pop_back();
         EXPECT_EQ(status(PlainMetafile({record})), ErrBadFormat) << record[0];
+        record[0] |= 0x7000;  // the same record to a player that ignores the high byte
+        EXPECT_EQ(status(PlainMetafile({record})), ErrBadFormat) << record[0];
     }
-    EXPECT_EQ(status(PlainMetafile({{0x626, 9, 2, 0}})), ErrBadFormat);
+    for (const int escape : {0x626, 0x26}) EXPECT_EQ(status(PlainMetafile({{escape, 9, 2, 0}})), ErrBadFormat);
+    EXPECT_NE(status(PlainMetafile({{0x940, 0x21, 0xF0, 0, 0, 0, 1, 1, 0, 0}})), ErrBadFormat);  // needs no picture
     for (const auto& [offset, value] : {std::pair{6, 99}, {6, 8}, {18, 2}, {18, 99}, {21, 0x80}}) {
         File file = PlainMetafile({{0x103, 8}});
         file[offset] = static_cast<uint8_t>(value);
