@@ -113,6 +113,14 @@ SaveRows::SaveRows(const SaveJob& job, ChannelOrder order, Tones tones)
     }
 }
 
+// The darker entry is black. Two that are alike, as those of an all-black picture may be, go by their own shade.
+bool SaveRows::ZeroIsBlack() const {
+    constexpr int kMidGrey = 128;
+    const int zero = GreyValue(ToRgb(target_.palette[0]));
+    const int one = GreyValue(ToRgb(target_.palette[1]));
+    return zero < (zero == one ? kMidGrey : one);
+}
+
 ByteView SaveRows::Fetch(int row) {
     if (storage_) return storage_->Read(row);
     Check(rowSource_(&bitmap_, supplied_.data(), row, 1, userData_));

@@ -72,7 +72,7 @@ public:
     PaletteView Colors() const { return PaletteView(target_.palette).first(ColorsAtDepth(bits_)); }
 
     // Of a 1-bit picture: whether its rows must be inverted for a format in which a set bit is black.
-    bool ZeroIsBlack() const { return GreyValue(ToRgb(target_.palette[0])) < GreyValue(ToRgb(target_.palette[1])); }
+    bool ZeroIsBlack() const;
 
     // The bytes of a row, without padding.
     size_t RowSize() const { return rowSize_; }

@@ -56,6 +56,18 @@ TEST(PaintFormats, TheDarkerOfTwoColoursBecomesBlack) {
     }
 }
 
+// The best palette for such a picture has the same colour twice, or an unused black.
+TEST(PaintFormats, APictureOfOneShadeKeepsIt) {
+    for (const int format : {FmtGemImg, FmtMsp, FmtWpg, FmtMivoBilevel, FmtTiffFaxG4}) {
+        for (const COLORREF shade : {0, 0xFFFFFF}) {
+            Bitmap picture = MakePicture(2, 1, {24});
+            ASSERT_EQ(MV_FillBitmap(&picture, shade), StatusOk);
+            ASSERT_EQ(MV_SaveFile("out", &picture, format, 1, 0, SaveFlagKeepPalette, nullptr, nullptr), StatusOk);
+            EXPECT_EQ(Shown(ReadFileBytes("out")), (Image{2, 1, {shade, shade}})) << format;
+        }
+    }
+}
+
 TEST(PaintFormats, DecodeEveryKindOfRecord) {
     const struct {
         File file;
