@@ -118,7 +118,8 @@ void Read(ByteReader& in, Loader& out) {
                .width = static_cast<int>(png_get_image_width(png, info)),
                .height = static_cast<int>(png_get_image_height(png, info)),
                .bits = bits,
-               .palette = ReadPalette(png, info, bits)});
+               .palette = ReadPalette(png, info, bits),
+               .resolution = Resolution{}});
 
     ChooseTransformations(png, colorType, sampleBits);
     const int passes = png_set_interlace_handling(png);

@@ -37,6 +37,7 @@ TEST(Png, DeliversEveryKindOfSampleInItsForm) {
         Bitmap bitmap;
         ASSERT_EQ(Load(Converted(command), bitmap), StatusOk);
         EXPECT_EQ(bitmap.BitsPerPixel, bits);
+        EXPECT_EQ(bitmap.XResolution, 0) << "unknown";
         EXPECT_EQ(StorageOf(bitmap), row);
         EXPECT_EQ(ImageOf(bitmap).At(1, 0), last);
     }
