@@ -2,6 +2,7 @@
 #include "codecs/bilevel_coder.h"
 #include "codecs/codecs.h"
 #include "core/settings.h"
+#include "fileio/color_table.h"
 #include "fileio/loader.h"
 #include "fileio/save.h"
 
@@ -27,11 +28,7 @@ struct MivoBilevelHeader {
 
     int View() const { return flags & TopDown ? ViewTopDown : ViewBottomUp; }
 
-    Palette Colors() const {
-        Palette colors{};
-        colors[flags & AnyZeroIsWhite ? 0 : 1] = ToQuad(kWhite);
-        return colors;
-    }
+    Palette Colors() const { return flags & AnyZeroIsWhite ? kWhiteBlack : kBlackWhite; }
 
     BilevelPage Page(int pageWidth, int pageHeight) const {
         Require(mode <= BilevelThinnest, ErrBadFormat);
@@ -81,18 +78,11 @@ void Mivo1BitLoadFile(ByteReader& in, Loader& out) {
     DecodeBilevel(page, in, [&](ByteView row) { out.Deliver(row); });
 }
 
-// The file has only white and black, and the lighter entry becomes the white one.
-bool IsZeroWhite(PaletteView colors) {
-    const int lead = GreyValue(ToRgb(colors[0])) - GreyValue(ToRgb(colors[1]));
-    return lead != 0 ? lead > 0 : colors[0].rgbRed == kWhite.red;
-}
-
 void WriteFile(const SaveJob& job, SaveRows& rows, ByteWriter& out) {
     const BitmapRecord& bitmap = job.Bitmap();
     const BilevelPage page = {job.Width(), job.Height(), job.Request().quality};
     const int view = bitmap.ViewPerspective == ViewBottomUp ? 0 : TopDown;
-    WriteHeader(
-        out, {page.width, page.height, WideTopTier | view | (IsZeroWhite(rows.Colors()) ? ZeroIsWhite : 0), page.mode});
+    WriteHeader(out, {page.width, page.height, WideTopTier | view | (rows.ZeroIsBlack() ? 0 : ZeroIsWhite), page.mode});
     EncodeBilevel(page, [&](int row) { return rows.Line(StorageRow(bitmap, row)); }, out);
 }
 
@@ -105,10 +95,7 @@ void Bilevel1BitEncodeFile(SaveJob& job) {
     if (job.Width() <= BilevelCodes::kLongestRun) return WriteFile(job, rows, job.Create(OpenMode::CreateWriteOnly));
 
     // Only coding tells whether a run is too long, and the file must not be touched until then.
-    GrowingStream draft;
-    ByteWriter out(draft);
-    WriteFile(job, rows, out);
-    out.Flush();
+    const Draft draft([&](ByteWriter& out) { WriteFile(job, rows, out); });
     job.Create(OpenMode::CreateWriteOnly).Write(draft.Written());
 }
 

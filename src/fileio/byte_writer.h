@@ -61,4 +61,13 @@ private:
     std::endian order_ = std::endian::little;
 };
 
+// What write() puts out, held in memory, for a file that must not be touched unless all of it can be made.
+struct Draft : GrowingStream {
+    explicit Draft(FunctionRef<void(ByteWriter&)> write) {
+        ByteWriter out(*this);
+        write(out);
+        out.Flush();
+    }
+};
+
 }  // namespace mivo

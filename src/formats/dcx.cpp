@@ -42,16 +42,27 @@ Offsets ExistingPages(ByteReader& in, bool (*isPage)(ByteReader&)) {
     return pages;
 }
 
+// Writes ever longer tails of the bytes. One byte cannot be written in part, so a full disk usually shows before the
+// file has changed at all, and the file ends in the right palette again as soon as it can.
+void WriteFromEnd(Stream& file, int64_t start, ByteView bytes, std::initializer_list<size_t> tails) {
+    for (const size_t size : tails) {
+        const ByteView tail = bytes.last(std::min(size, bytes.size()));
+        file.WriteAt(start + std::ssize(bytes) - std::ssize(tail), tail);
+    }
+}
+
 // Moves everything from `room` on to behind a directory of the full size. Once that has begun there is no way back,
-// for a file cannot be shortened. So the space is claimed first, and after any later failure the move is tried again.
+// for a file cannot be shortened. So nothing is overwritten until all the new space has been written, and after a
+// failure the move is tried again.
 void EnlargeDirectory(ByteReader& in, Offsets& pages, uint32_t room) {
     Stream& file = in.Input();
     in.Select(room, in.Size());
     const ByteView data = in.Take(static_cast<size_t>(in.Remaining()));
     Require(!data.empty(), ErrRead);
-    for (uint32_t& offset : pages) offset += kFullSize - room;
+    const uint32_t shift = kFullSize - room;
+    for (uint32_t& offset : pages) offset += shift;
     const auto move = [&] {
-        file.WriteAt(kFullSize, data);
+        WriteFromEnd(file, kFullSize, data, {1, kPcxPaletteSize, shift, data.size()});
         WriteDirectory(file, pages, kFullSize);
     };
     ScopeExit again([&] {
@@ -59,15 +70,13 @@ void EnlargeDirectory(ByteReader& in, Offsets& pages, uint32_t room) {
             if (file.Size() != in.Size()) move();
         });
     });
-    file.WriteAt(kFullSize + std::ssize(data) - 1, data.last(1));
     move();
     again.Dismiss();
 }
 
 // The page is entered before it is written: a page ends where the next begins, and has its palette there, so a part of
 // a page that was in no list would spoil the one before it.
-void AddPage(ByteWriter& out, Offsets& pages, FunctionRef<void(ByteWriter&)> writePage) {
-    Stream& file = out.Output();
+void AddPage(Stream& file, Offsets& pages, ByteView page) {
     const int64_t start = file.Size();
     const size_t count = pages.size();
     pages.push_back(static_cast<uint32_t>(start));
@@ -77,10 +86,17 @@ void AddPage(ByteWriter& out, Offsets& pages, FunctionRef<void(ByteWriter&)> wri
         });
     });
     WriteDirectory(file, pages, DirectorySize(pages.size()));
-    out.Seek(start);
-    writePage(out);
-    out.Flush();
+    WriteFromEnd(file, start, page, {1, page.size()});
     withdraw.Dismiss();
+}
+
+// The file is not touched until the whole page is at hand, since its rows may stop coming.
+void ExtendFile(ByteReader& in, Offsets pages, FunctionRef<void(ByteWriter&)> writePage) {
+    Require(pages.size() < kMaxPages, ErrWrite);
+    const Draft page(writePage);
+    const uint32_t room = std::ranges::min(pages);
+    if (room < DirectorySize(pages.size() + 1)) EnlargeDirectory(in, pages, room);
+    AddPage(in.Input(), pages, page.Written());
 }
 
 }  // namespace
@@ -97,22 +113,18 @@ DcxPage FindDcxPage(ByteReader& in, int number) {
 }
 
 void AppendDcxPage(SaveJob& job, bool (*isPage)(ByteReader&), FunctionRef<void(ByteWriter&)> writePage) {
-    ByteWriter* out = job.OpenExisting();
-    Offsets pages;
-    if (out || job.File().Open(OpenMode::Read)) {
+    const bool writable = job.OpenExisting() != nullptr;
+    if (writable || job.File().Open(OpenMode::Read)) {
         ByteReader in(job.File());
-        pages = ExistingPages(in, isPage);
-        Require(out || pages.empty(), ErrCreate);
-        Require(pages.size() < kMaxPages, ErrWrite);
-        const uint32_t room = pages.empty() ? kFullSize : std::ranges::min(pages);
-        if (room < DirectorySize(pages.size() + 1)) EnlargeDirectory(in, pages, room);
+        if (Offsets pages = ExistingPages(in, isPage); !pages.empty()) {
+            Require(writable, ErrCreate);
+            return ExtendFile(in, std::move(pages), writePage);
+        }
     }
-    if (!pages.empty()) return AddPage(*out, pages, writePage);
-
-    out = &job.Create();
+    ByteWriter& out = job.Create();
     WriteDirectory(job.File(), {&kFullSize, 1}, kFullSize);
-    out->Seek(kFullSize);
-    writePage(*out);
+    out.Seek(kFullSize);
+    writePage(out);
 }
 
 }  // namespace mivo

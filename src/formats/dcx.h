@@ -1,9 +1,13 @@
 // DCX: a directory of offsets in front of whole PCX files. A file without the directory counts as one page.
 #pragma once
 
+#include "fileio/color_table.h"
 #include "fileio/save.h"
 
 namespace mivo {
+
+// An 8-bit page ends in a marker and 256 colours, which are found by counting back from its end.
+inline constexpr int kPcxPaletteSize = 1 + kMaxColors * EntrySize(EntryLayout::Rgb);
 
 struct DcxPage {
     int number;

@@ -17,7 +17,6 @@ constexpr uint8_t kLatestVersion = 5;
 constexpr int kHeaderColors = 16;
 
 constexpr uint8_t kPaletteMarker = 12;
-constexpr int kPaletteSize = 1 + kMaxColors * EntrySize(EntryLayout::Rgb);
 
 enum : uint8_t { kStored, kRunLength };
 constexpr uint8_t kRunMarker = 0xC0;
@@ -76,7 +75,7 @@ bool IsReadable(const Header& header) {
 
 // Takes the 256 colours off the end of the page, if they are there.
 Palette TakeTrailingPalette(ByteReader& in, DcxPage& page) {
-    const int64_t start = page.end - kPaletteSize;
+    const int64_t start = page.end - kPcxPaletteSize;
     if (start < page.start + kHeaderSize) return ToPalette(GreyRamp());
     in.Seek(start);
     if (in.U8() != kPaletteMarker) return ToPalette(GreyRamp());

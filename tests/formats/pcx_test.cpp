@@ -130,13 +130,33 @@ TEST(Dcx, AFailedAppendLeavesTheEarlierPageReadable) {
     }
 }
 
-TEST(Dcx, APageOfWhichNothingWasWrittenIsNotListed) {
-    Bitmap page = MakePicture(9, 5, {8});
-    ASSERT_EQ(Append(page), StatusOk);
-    const File before = ReadFileBytes("book");
-    const auto stop = [](BitmapRecord*, unsigned char*, int, int, void*) { return 7; };
-    EXPECT_EQ(MV_SaveFile("book", &page, FmtPcx, 0, 0, SaveFlagAppend, stop, nullptr), 7);
-    EXPECT_EQ(ReadFileBytes("book"), before);
+TEST(Dcx, AFullDiskDamagesNoPageAndAddsNone) {
+    Bitmap old = MakePicture(90, 70, {8}, 1);
+    Bitmap added = MakePicture(50, 40, {24}, 2);
+    const File plain = Saved(old, FmtPcx);
+    const int size = static_cast<int>(plain.size());
+    // The first is a disk that lets a file grow without finding room for what is skipped.
+    for (const auto& [from, to] :
+         {std::pair{size + 9, size + 10}, {size, INT_MAX}, {size + 9, INT_MAX}, {size + 4109, INT_MAX}}) {
+        FaultyDisk disk(plain, INT_MAX);
+        disk.noSpace = {from, to};
+        EXPECT_EQ(Append(added), ErrWrite);
+        EXPECT_EQ(Page(disk.file, 9), ImageOf(old)) << from - size;
+    }
+}
+
+TEST(Dcx, RowsThatStopComingLeaveTheFileAsItWas) {
+    Bitmap page = MakePicture(600, 400, {8});
+    const auto stopLate = [](BitmapRecord* picture, unsigned char* pixels, int row, int, void*) {
+        for (int x = 0; x < picture->Width; ++x) pixels[x] = static_cast<uint8_t>(x);
+        return row == picture->Height / 2 ? 7 : int{StatusOk};
+    };
+    const File plain = Saved(page, FmtPcx);
+    for (const File& before : {plain, File(FileBuilder().U32({kMagic, 4100}).PadTo(4100).Append(plain))}) {
+        WriteFileBytes("book", before);
+        EXPECT_EQ(MV_SaveFile("book", &page, FmtPcx, 0, 0, SaveFlagAppend, stopLate, nullptr), 7);
+        EXPECT_TRUE(ReadFileBytes("book") == before);
+    }
 }
 
 }  // namespace

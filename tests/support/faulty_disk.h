@@ -25,6 +25,12 @@ public:
 
     File file;
 
+    // Offsets for which the disk has no space: a write ends where it meets them.
+    struct {
+        int from = 0;
+        int to = 0;
+    } noSpace;
+
 private:
     static bool Fails() { return --disk->countdown_ == 0; }
 
@@ -43,6 +49,10 @@ private:
     }
     static int MV_CDECL Write(int /*handle*/, const void* buffer, int count) {
         if (Fails()) count /= 2;
+        if (disk->position_ < disk->noSpace.to) {
+            count = std::min(count, disk->noSpace.from - disk->position_);
+            if (count <= 0) return 0;
+        }
         disk->file.resize(std::max<size_t>(disk->file.size(), disk->position_ + count));
         if (count > 0) std::memcpy(&disk->file[disk->position_], buffer, count);
         disk->position_ += count;
