@@ -61,6 +61,7 @@ endforeach()
 if(WIN32)
     add_test(NAME dll_imports COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-imports ${CMAKE_OBJDUMP} $<TARGET_FILE:mivo>)
     add_test(NAME dll_alignment COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-alignment ${CMAKE_OBJDUMP} $<TARGET_FILE:mivo>)
+    add_test(NAME dll_export_order COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-export-order ${CMAKE_OBJDUMP} $<TARGET_FILE:mivo>)
 
     add_executable(c_caller c_caller.c)
     target_compile_options(c_caller PRIVATE -std=c89 -pedantic -Wstrict-prototypes)
