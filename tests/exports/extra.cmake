@@ -1,0 +1,11 @@
+# The .def file as a list of EXPORT(name, bytes of arguments, ordinal).
+set(definitions ${PROJECT_SOURCE_DIR}/src/library/mivo.def)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${definitions})
+file(STRINGS ${definitions} exports REGEX "^ +MV_")
+list(TRANSFORM exports REPLACE "^ +(MV_[A-Za-z0-9]+)@([0-9]+) @([0-9]+) .*" "EXPORT(\\1, \\2, \\3)\n")
+string(JOIN "" exports ${exports})
+file(CONFIGURE OUTPUT exports/export_list.inc CONTENT "${exports}")
+target_include_directories(exports_tests PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/exports)
+if(WIN32)
+    target_link_libraries(exports_tests PRIVATE version)
+endif()
