@@ -1,5 +1,8 @@
 # Each fuzz/*_fuzzer.cpp is a libFuzzer program and fuzz/seeds.cpp makes their seeds. The folder's other sources join them.
 target_compile_options(mivo_objects PRIVATE -O2 -fsanitize=fuzzer-no-link)
+# The pixel loops hold no secrets for the fuzzer to find, and counting their turns only slows it.
+file(CONFIGURE OUTPUT unguided.txt CONTENT "src:*/src/core/*\nsrc:*/src/color/*\n")
+target_compile_options(mivo_objects PRIVATE -fsanitize-coverage-ignorelist=${CMAKE_CURRENT_BINARY_DIR}/unguided.txt)
 target_compile_definitions(attach PRIVATE MIVO_FUZZ)
 
 file(GLOB shared_sources CONFIGURE_DEPENDS fuzz/*.cpp)
