@@ -20,6 +20,10 @@ if(WIN32)
     add_link_options(-static)
 endif()
 
+# GCC 12 takes `record = Call()` to overwrite the record even when the call throws, and so drops the value that it had
+# before, which the code after a Guard still reads. tests/core/guard_unit_test.cpp shows it.
+add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-fno-tree-dse>)
+
 set(warnings -Werror -Wall -Wextra -Wvla -Wimplicit-fallthrough
     -Wno-sign-compare -Wno-missing-field-initializers -Wno-cast-function-type)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

@@ -88,6 +88,7 @@ TEST(Exports, TheVersionResourceSays5200) {
 TEST(Exports, SurviveHostileArguments) {
     const Scanner scanner;
     const ScratchClipboard clipboard;
+    const MessageBoxes dismissed;
     const Canvas canvas(40, 30);
     const unsigned mode = MV_GetDisplayMode();
     EXPECT_EQ(MakeHostileCalls(40, canvas), kExports);
