@@ -8,7 +8,7 @@ static int Apply(int operation, BitmapRecord* tile) {
     switch (operation) {
         case 1: return MV_ChangeBitmapHue(tile, 120);
         case 2: return MV_RotateBitmapFine(tile, 2000, FALSE, RGB(255, 255, 255));
-        case 3: return MV_EmbossBitmap(tile, CompassNorthEast, 1000);
+        case 3: return MV_EmbossBitmap(tile, CompassNorthEast, 60);
         case 4: return MV_MosaicBitmap(tile, 13);
         case 5: return MV_PosterizeBitmap(tile, 3);
         case 6: return MV_DitherBitmap(tile, DitherFloydSteinberg, 4);
