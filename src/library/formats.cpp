@@ -7,47 +7,10 @@
 namespace mivo {
 
 // In the order of probing: strong signatures first, and last the headerless fax, which only the caller can recognise.
-// clang-format off
 static constexpr const Format* kFormats[] = {
-    &kJpegFamily,
-
-    &kBilevel,
-
-    &kTiff,
-
-    &kTga,
-
-    &kBmp,
-
-    &kPcx,
-
-    &kCals,
-
-    &kGif,
-    &kPng,
-
-    &kNoloss,
-
-    &kWmf,
-    &kEps,
-    &kPsd,
-
-    &kMacPaint,
-
-    &kGem,
-    &kMsp,
-    &kWpg,
-
-    &kSunRaster,
-    &kPict,
-
-    &kWfx, &kIoca,
-
-    &kPhotoCd,
-
-    &kRawFax,
+    &kJpegFamily, &kBilevel,  &kTiff, &kTga, &kBmp, &kPcx,       &kCals, &kGif, &kPng,  &kNoloss,  &kWmf,    &kEps,
+    &kPsd,        &kMacPaint, &kGem,  &kMsp, &kWpg, &kSunRaster, &kPict, &kWfx, &kIoca, &kPhotoCd, &kRawFax,
 };
-// clang-format on
 
 std::span<const Format* const> Formats() {
     return kFormats;
