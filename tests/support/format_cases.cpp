@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "support/faulty_disk.h"
 #include "support/tools.h"
 
 namespace mivo::test {
@@ -18,6 +19,25 @@ int MV_CDECL SpendBudget(BitmapRecord* bitmap, unsigned char* rows, int count, v
     int64_t& left = *static_cast<int64_t*>(pixelsLeft);
     left -= (int64_t{bitmap->Width} + 64) * count;
     return left > 0 ? StatusOk : StatusFailed;
+}
+
+// The calls that take only a name: the stamp, a comment, and the format's own loader, scaling into a bitmap.
+void ExerciseNamedCalls(std::span<const uint8_t> file, int id, unsigned choice) {
+    constexpr int kDepths[] = {1, 4, 8, 24};
+    const FaultyDisk disk({file.begin(), file.end()}, INT_MAX);
+    Bitmap stamp;
+    MV_GetCompressFileStamp("picture", &stamp);
+    char comment[16];
+    MV_ReadFileComment("picture", choice % 10, comment, sizeof comment);
+
+    const auto isReported = [id](const SaveCase& save) { return save.reportedAs == id; };
+    for (const FormatCase& format : FormatCases()) {
+        if (!format.loadRows || std::ranges::none_of(format.saves, isReported)) continue;
+        Bitmap target;
+        MV_CreateBitmap(&target, AllocTypeDefault, 21, 13, kDepths[choice & 3], OrderRgb, nullptr, ViewTopDown);
+        RowCollector rows;
+        format.loadRows("picture", &target, RowCollector::Collect, kDepths[choice >> 2 & 3], &rows);
+    }
 }
 
 }  // namespace
@@ -108,6 +128,9 @@ void ExerciseLoaders(std::span<const uint8_t> file) {
     for (const uint8_t byte : file) choice = choice * 31 + byte;
     const bool store = choice & 1;
     const bool small = (int64_t{info.Width} + 64) * info.Height < kPixelBudget;
+    const PageOption page(choice >> 12 & 3);
+    if (small && (choice >> 14 & 3) == 0) return ExerciseNamedCalls(file, info.Format, choice);
+
     const unsigned flags = (store ? LoadFlagAllocate | LoadFlagStore : 0) |
                            (choice & (LoadFlagFixedPalette | LoadFlagGifWhole | LoadFlagJpegOption));
     int64_t pixelsLeft = kPixelBudget;

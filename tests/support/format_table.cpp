@@ -1,4 +1,5 @@
 // One row for each format; see format_cases.h.
+#include "support/faulty_disk.h"
 #include "support/format_cases.h"
 #include "support/old_jpeg_tiff.h"
 
@@ -8,6 +9,18 @@ namespace mivo::test {
 static const char* const kPillowReader =
     "python3 -c 'import sys; from PIL import Image; "
     "Image.open(\"picture\").convert(\"RGB\").save(sys.stdout.buffer, \"PPM\")'";
+
+template <CompressionType Type>
+static std::vector<File> WithStamps() {
+    Bitmap picture = FromImage(Gradients(19, 11));
+    std::vector<File> files;
+    for (const int stampBits : {8, 24}) {
+        const FaultyDisk disk({}, INT_MAX);
+        EXPECT_EQ(MV_CompressBitmapWithStamp(&picture, "picture", Type, 8, 4, 3, stampBits, 0), StatusOk);
+        files.push_back(disk.file);
+    }
+    return files;
+}
 
 const std::vector<FormatCase>& FormatCases() {
     static const std::vector<FormatCase> kCases = {
@@ -24,9 +37,11 @@ const std::vector<FormatCase>& FormatCases() {
                           "convert in.ppm -negate -separate -size $(identify -format %G in.ppm) xc:black "
                           "-channel CMYK -set colorspace CMYK -combine -quality 95 jpeg:-"},
                          {BitsGrey, "cjpeg -quality 95 -grayscale -progressive -restart 1 in.ppm"}},
+         .handMade = WithStamps<CompressJfif>,
          .minPsnr = 25},
         {.name = "jpeg_container",
          .saves = {{FmtMivoJpeg, {BitsGrey, 24}, FmtMivoJpeg, 2}, {FmtMivoJpegAlt, {24}, FmtMivoJpeg, -5}},
+         .handMade = WithStamps<CompressContainer>,
          .minPsnr = 25},
         {.name = "tiff_jpeg",
          .saves = {{FmtTiffJpeg, {BitsGrey, 24}, FmtTiffJpeg, 8},
