@@ -6,6 +6,7 @@
 
 #include "exports/hostile_calls.h"
 #include "support/desktop_win.h"
+#include "support/hooks_win.h"
 #include "support/scanner_win.h"
 #include "support/tools.h"
 
@@ -85,10 +86,14 @@ TEST(Exports, TheVersionResourceSays5200) {
     EXPECT_EQ(std::pair(info->dwFileVersionMS, info->dwFileVersionLS), std::pair(DWORD{0x50002}, DWORD{0}));
 }
 
+int WINAPI AnswerAtOnce(HWND /*owner*/, const char* /*text*/, const char* /*caption*/, UINT /*kind*/) {
+    return IDOK;
+}
+
 TEST(Exports, SurviveHostileArguments) {
     const Scanner scanner;
     const ScratchClipboard clipboard;
-    const MessageBoxes dismissed;
+    const ReplacedImport noBoxes("MessageBoxA", reinterpret_cast<void*>(AnswerAtOnce));
     const Canvas canvas(40, 30);
     const unsigned mode = MV_GetDisplayMode();
     EXPECT_EQ(MakeHostileCalls(40, canvas), kExports);

@@ -1,11 +1,38 @@
 #include <gtest/gtest.h>
 
-#include "support/desktop_win.h"
 #include "support/format_cases.h"
 #include "support/tools.h"
 
 namespace mivo::test {
 namespace {
+
+// Reads and dismisses the message boxes that appear while it lives.
+class MessageBoxes {
+public:
+    MessageBoxes() : hook_(SetWindowsHookExA(WH_CBT, Watch, nullptr, GetCurrentThreadId())) {}
+    MessageBoxes(const MessageBoxes&) = delete;
+    ~MessageBoxes() { UnhookWindowsHookEx(hook_); }
+
+    // A line for each box since the last call.
+    static std::string Take() { return std::exchange(seen, {}); }
+
+private:
+    static LRESULT CALLBACK Watch(int code, WPARAM wParam, LPARAM lParam) {
+        constexpr int kTextControl = 0xFFFF;
+        const auto box = reinterpret_cast<HWND>(wParam);
+        char caption[64];
+        char text[64];
+        if (code == HCBT_ACTIVATE && GetDlgItemTextA(box, kTextControl, text, sizeof text)) {
+            GetWindowTextA(box, caption, sizeof caption);
+            seen += std::string(caption) + ": " + text + "\n";
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static inline std::string seen;
+    HHOOK hook_;
+};
 
 TEST(Decompress, EveryCallEndsInTheMessageBox) {
     Bitmap bitmap = MakePicture(20, 10);

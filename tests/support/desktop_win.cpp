@@ -115,23 +115,6 @@ void PumpMessages() {
     }
 }
 
-std::string MessageBoxes::Take() {
-    return std::exchange(seen, {});
-}
-
-LRESULT CALLBACK MessageBoxes::Watch(int code, WPARAM wParam, LPARAM lParam) {
-    constexpr int kTextControl = 0xFFFF;
-    const auto box = reinterpret_cast<HWND>(wParam);
-    char caption[64];
-    char text[64];
-    if (code == HCBT_ACTIVATE && GetDlgItemTextA(box, kTextControl, text, sizeof text)) {
-        GetWindowTextA(box, caption, sizeof caption);
-        seen += std::string(caption) + ": " + text + "\n";
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
 ScratchClipboard::ScratchClipboard() {
     ClearClipboard();
 }

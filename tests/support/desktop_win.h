@@ -45,23 +45,6 @@ private:
 // Dispatches the waiting messages. A window can be read back from the screen only after this.
 void PumpMessages();
 
-// Reads and dismisses the message boxes that appear while it lives.
-class MessageBoxes {
-public:
-    MessageBoxes() : hook_(SetWindowsHookExA(WH_CBT, Watch, nullptr, GetCurrentThreadId())) {}
-    MessageBoxes(const MessageBoxes&) = delete;
-    ~MessageBoxes() { UnhookWindowsHookEx(hook_); }
-
-    // A line for each box since the last call.
-    static std::string Take();
-
-private:
-    static LRESULT CALLBACK Watch(int code, WPARAM wParam, LPARAM lParam);
-
-    static inline std::string seen;
-    HHOOK hook_;
-};
-
 // Empties the clipboard at both ends of its life.
 struct ScratchClipboard {
     ScratchClipboard();
