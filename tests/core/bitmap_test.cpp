@@ -275,6 +275,19 @@ TEST(Palettes, TiesGoToTheColorsOwnHueAndBlackToAnEnd) {
     EXPECT_EQ(StorageOf(bitmap)[0], 0x2F);
 }
 
+TEST(Palettes, ADuplicateKeepsEntriesAndFlags) {
+    Bitmap bitmap = MakePicture(1, 1, {4});
+    const RGBQUAD flagged = {1, 2, 3, 4};
+    MV_PutBitmapColors(&bitmap, 15, 1, &flagged);
+    HPALETTE copy = MV_DupPalette(bitmap.PaletteHandle);
+    MV_FreeBitmap(&bitmap);
+    PALETTEENTRY entries[2] = {};
+    EXPECT_EQ(GetPaletteEntries(copy, 15, 2, entries), 1u);
+    EXPECT_TRUE(entries[0].peRed == 3 && entries[0].peBlue == 1 && entries[0].peFlags == 4);
+    DeleteObject(copy);
+    EXPECT_EQ(MV_DupPalette(nullptr), nullptr);
+}
+
 TEST(Library, TellsItsVersion) {
     VersionRecord version;
     ASSERT_EQ(MV_VersionInfo(&version), StatusOk);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/metafiles.h"
+#include "support/desktop_win.h"
 #include "support/resources.h"
 #include "support/tools.h"
 
@@ -37,13 +38,27 @@ TEST(WmfPlayback, ScalesOurOwnFilesToo) {
     EXPECT_EQ(ImageOf(doubled), (Image{4, 2, {1, 1, 2, 2, 1, 1, 2, 2}}));
 }
 
+// The records whose lengths are checked one by one, drawing outside the picture.
+void RecordOtherKinds(HDC recorder) {
+    const Canvas source(5, 3);
+    const HBITMAP pattern = CreateBitmap(8, 8, 1, 1, File(16, 0x55).data());
+    const HBRUSH brush = CreatePatternBrush(pattern);
+    const HRGN region = CreateEllipticRgn(90, 90, 99, 99);
+    TextOutA(recorder, 99, 99, "odd", 3);
+    EXPECT_TRUE(BitBlt(recorder, 99, 99, 5, 3, source, 0, 0, SRCCOPY));
+    EXPECT_TRUE(StretchBlt(recorder, 99, 99, 10, 9, source, 0, 0, 5, 3, SRCCOPY));
+    EXPECT_TRUE(FillRgn(recorder, region, brush));
+    EXPECT_TRUE(FrameRgn(recorder, region, brush, 1, 1));
+    for (HGDIOBJ object : std::initializer_list<HGDIOBJ>{region, brush, pattern}) DeleteObject(object);
+}
+
 TEST(WmfPlayback, ReadsWhatGdiRecords) {
     Bitmap picture = MakePicture(12, 7);
     const File rows = StorageOf(picture);
     const BITMAPINFO info = {{sizeof info.bmiHeader, 12, 7, 1, 24, BI_RGB, rows.size()}};
     const HDC recorder = CreateMetaFileA(nullptr);
     SetWindowExtEx(recorder, 12, 7, nullptr);
-    TextOutA(recorder, 99, 99, "odd", 3);
+    RecordOtherKinds(recorder);
     StretchDIBits(recorder, 0, 0, 12, 7, 0, 0, 12, 7, rows.data(), &info, DIB_RGB_COLORS, SRCCOPY);
     SetDIBitsToDevice(recorder, 0, 0, 12, 7, 0, 0, 0, 7, rows.data(), &info, DIB_RGB_COLORS);
     const HMETAFILE metafile = CloseMetaFile(recorder);
