@@ -38,7 +38,7 @@ CodePair BilevelCodes::ReadPair(BilevelBitReader& in) {
     return pair;
 }
 
-void BilevelCodes::WriteRun(BilevelBitWriter& out, int colour, int run) {
+void BilevelCodes::WriteRun(BilevelBitWriter& out, int color, int run) {
     static_assert(kLongestRun + 1 == (BilevelTree64::kHighest + 1) << (kLowBits + kMiddleBits));
     Require(run <= kLongestRun, ErrBadImageSize);
     const auto writeTier = [&](BilevelTree64& tree, int bits) {
@@ -46,12 +46,12 @@ void BilevelCodes::WriteRun(BilevelBitWriter& out, int colour, int run) {
         tree.Encode(out, run < more ? run : more + run % more);
         return (run >>= bits) > 0;
     };
-    RunTrees& trees = runs_[colour];
+    RunTrees& trees = runs_[color];
     if (writeTier(trees.low, kLowBits) && writeTier(trees.middle, kMiddleBits)) trees.top.Encode(out, run);
 }
 
-int BilevelCodes::ReadRun(BilevelBitReader& in, int colour) {
-    RunTrees& trees = runs_[colour];
+int BilevelCodes::ReadRun(BilevelBitReader& in, int color) {
+    RunTrees& trees = runs_[color];
     const int low = trees.low.Decode(in);
     if (low < 1 << kLowBits) return low;
     int middle = trees.middle.Decode(in);

@@ -40,12 +40,12 @@ public:
     void WriteCount(BilevelBitWriter& out, int count) { counts_.Encode(out, count); }
 
     // Throws ErrBadImageSize above kLongestRun.
-    void WriteRun(BilevelBitWriter& out, int colour, int run);
+    void WriteRun(BilevelBitWriter& out, int color, int run);
 
     // A pair may hold codes above CodeZeroRun, and then no other may be read.
     CodePair ReadPair(BilevelBitReader& in);
     int ReadCount(BilevelBitReader& in) { return counts_.Decode(in); }
-    int ReadRun(BilevelBitReader& in, int colour);
+    int ReadRun(BilevelBitReader& in, int color);
 
 private:
     static constexpr int kCodeBits = 4;
@@ -81,7 +81,7 @@ private:
 };
 
 // The colour before the change with this index, and so of the run that ends there.
-constexpr int ColourBefore(size_t change) {
+constexpr int ColorBefore(size_t change) {
     return change % 2 == 0 ? 1 : 0;
 }
 
@@ -105,8 +105,8 @@ public:
     int B(int number) const { return changes_[index_ + number - 1]; }
 
     // a0 is inside the row, and no further left than before.
-    void Follow(int a0, int colour) {
-        if (ColourBefore(index_) != colour) index_ = index_ > 0 ? index_ - 1 : 1;
+    void Follow(int a0, int color) {
+        if (ColorBefore(index_) != color) index_ = index_ > 0 ? index_ - 1 : 1;
         while (changes_[index_] <= a0) index_ += 2;
     }
 

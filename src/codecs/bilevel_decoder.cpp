@@ -11,7 +11,7 @@ class GrowingRow {
 public:
     GrowingRow(ChangeList& list, int width) : list_(list), end_(list.Begin()), width_(width) {}
 
-    int Colour() const { return ColourBefore(end_ - list_.Begin()); }
+    int Color() const { return ColorBefore(end_ - list_.Begin()); }
 
     // Positions never fall, and two changes at one position undo each other.
     void ChangeAt(int x) {
@@ -57,7 +57,7 @@ private:
         ReferenceRow reference(reference_, page_.width);
         GrowingRow row(current_, page_.width);
         for (int a0 = 0; (a0 = Apply(NextCode(), a0, reference, row)) < page_.width;) {
-            reference.Follow(a0, row.Colour());
+            reference.Follow(a0, row.Color());
         }
         row.Close();
     }
@@ -82,9 +82,9 @@ private:
     }
 
     int ApplyRuns(int a0, GrowingRow& row) {
-        const int colour = row.Colour();
-        const int a1 = a0 + codes_.ReadRun(bits_, colour);
-        const int second = codes_.ReadRun(bits_, !colour);
+        const int color = row.Color();
+        const int a1 = a0 + codes_.ReadRun(bits_, color);
+        const int second = codes_.ReadRun(bits_, !color);
         Require(a1 + second <= page_.width, ErrRead);
         const int a2 = second == 0 ? page_.width : a1 + second;
         row.ChangeAt(a1);

@@ -11,7 +11,7 @@ namespace {
 struct Element {
     int code;
     int count = 0;  // of vertical zeros
-    int colour = 0;
+    int color = 0;
     int firstRun = 0;
     int secondRun = 0;  // 0 for the rest of the row
 };
@@ -87,8 +87,8 @@ private:
     void WriteData(const Element& element) {
         if (element.code == CodeZeroRun) codes_.WriteCount(bits_, element.count);
         if (element.code != CodeHorizontal) return;
-        codes_.WriteRun(bits_, element.colour, element.firstRun);
-        codes_.WriteRun(bits_, !element.colour, element.secondRun);
+        codes_.WriteRun(bits_, element.color, element.firstRun);
+        codes_.WriteRun(bits_, !element.color, element.secondRun);
     }
 
     void WriteFlags() { bits_.Write(std::exchange(flags_, 0), std::exchange(flagCount_, 0)); }
@@ -167,17 +167,17 @@ private:
     }
 
     void TryHorizontal() {
-        if (lossy_ && RunAtA1() == 1 && IsLoose(a1_, ColourBefore(next_ + 1))) {
+        if (lossy_ && RunAtA1() == 1 && IsLoose(a1_, ColorBefore(next_ + 1))) {
             return DropSpeckAtA1() ? TrimRowEnd() : EmitRuns(next_ + 1);
         }
-        const bool speckAtA2 = lossy_ && RunAtA2() == 1 && IsLoose(wanted_[next_ + 1], ColourBefore(next_));
+        const bool speckAtA2 = lossy_ && RunAtA2() == 1 && IsLoose(wanted_[next_ + 1], ColorBefore(next_));
         EmitRuns(next_ + (speckAtA2 ? 3 : 1));
     }
 
     void EmitRuns(size_t a2Index) {
         const int a2 = wanted_[a2Index];
         out_.Emit({.code = CodeHorizontal,
-                   .colour = ColourBefore(next_),
+                   .color = ColorBefore(next_),
                    .firstRun = a1_ - a0_,
                    .secondRun = a2 == width_ ? 0 : a2 - a1_});
         Keep(a1_);
@@ -213,7 +213,7 @@ private:
         a0_ = a0;
         begun_ = true;
         if (a0 == width_) return;
-        reference_.Follow(a0, ColourBefore(next_));
+        reference_.Follow(a0, ColorBefore(next_));
         if (lossy_) TrimRowEnd();
     }
 

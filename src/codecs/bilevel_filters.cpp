@@ -19,22 +19,22 @@ bool AllAre(int bit, BitRow row, int first, int last) {
 
 // Whether the pixels x and x + 1 break a run that one neighbour has whole and the other not at all.
 bool IsGap(BitRow above, BitRow row, BitRow below, int x) {
-    const int colour = row[x - 1];
+    const int color = row[x - 1];
     const auto bridges = [&](BitRow with, BitRow without) {
-        return AllAre(colour, with, x, x + 1) && AllAre(!colour, without, x - 1, x + 1);
+        return AllAre(color, with, x, x + 1) && AllAre(!color, without, x - 1, x + 1);
     };
-    if (AllAre(colour, row, x, x + 1) || AllAre(!colour, row, x + 2, x + 3)) return false;
+    if (AllAre(color, row, x, x + 1) || AllAre(!color, row, x + 2, x + 3)) return false;
     return bridges(above, below) || bridges(below, above);
 }
 
 // Whether the pixel juts out past both neighbours, at or next to the end of a run that one of them touches.
 bool IsSpur(BitRow above, BitRow row, BitRow below, int x) {
-    const int colour = row[x];
+    const int color = row[x];
     const auto jutsFrom = [&](int side) {
-        const bool rooted = row[x + side] == colour && (above[x + side] == colour || below[x + side] == colour);
-        return rooted && (row[x - side] != colour || row[x - 2 * side] != colour);
+        const bool rooted = row[x + side] == color && (above[x + side] == color || below[x + side] == color);
+        return rooted && (row[x - side] != color || row[x - 2 * side] != color);
     };
-    return above[x] != colour && below[x] != colour && (jutsFrom(-1) || jutsFrom(1));
+    return above[x] != color && below[x] != color && (jutsFrom(-1) || jutsFrom(1));
 }
 
 // Where `a` has a stroke of 0 bits at x and `b` has none, draws it towards those of `b` that are near.

@@ -80,9 +80,9 @@ public:
     }
 
 private:
-    static constexpr int kColourGroupHeight = 8;
+    static constexpr int kColorGroupHeight = 8;
 
-    int FullHeight() const { return planes_ == 1 ? 1 : kColourGroupHeight; }
+    int FullHeight() const { return planes_ == 1 ? 1 : kColorGroupHeight; }
     int GroupHeight() const { return std::min(FullHeight(), height_ - row_ + row_ % FullHeight()); }
 
     int width_;

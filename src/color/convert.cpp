@@ -130,11 +130,6 @@ void LineConverter::Convert(ByteView source, ByteSpan target, int width) const {
     }
 }
 
-int GetWorkLineSize(int srcWidth, int srcBits, int dstWidth, int dstBits) {
-    return std::max(GetBytesPerLine(std::max(srcWidth, dstWidth), StoredBits(srcBits)),
-                    GetBytesPerLine(dstWidth, StoredBits(dstBits)));
-}
-
 PaletteTranslation BuildPaletteTranslation(PaletteView source, PaletteView target) {
     PaletteTranslation table = kIdentity;
     const bool contained = !source.empty() && source.size() <= target.size();

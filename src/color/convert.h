@@ -45,9 +45,6 @@ private:
     Routine routine_;
 };
 
-// The size of a buffer in which a line can be resized and then converted in place.
-int GetWorkLineSize(int srcWidth, int srcBits, int dstWidth, int dstBits);
-
 // For each source entry the nearest target entry. An empty palette stands for the 256 grey levels.
 using PaletteTranslation = std::array<uint8_t, kMaxColors>;
 PaletteTranslation BuildPaletteTranslation(PaletteView source, PaletteView target);

@@ -2,7 +2,7 @@
 
 #include "color/convert.h"
 #include "color/screens.h"
-#include "processing/arithmetic.h"
+#include "display/fixed_index.h"
 
 namespace mivo {
 namespace {
@@ -16,32 +16,6 @@ Rgb ColorAt(const uint8_t* row, size_t x, const Palette& colors) {
     }
 }
 
-constexpr Rgb Shifted(Rgb color, int red, int green, int blue) {
-    return {ClampLevel(color.red + red), ClampLevel(color.green + green), ClampLevel(color.blue + blue)};
-}
-
-// The entry of the fixed palette for a colour. At 4 bits only black and the seven bright entries are used.
-template <int DeviceBits>
-constexpr unsigned IndexFor(Rgb color, int threshold = kMidLevel - 1) {
-    if constexpr (DeviceBits == 1) {
-        return GreyValue(color) > threshold;
-    } else if constexpr (DeviceBits == 4) {
-        const unsigned lit = (color.red > threshold) | (color.green > threshold) << 1 | (color.blue > threshold) << 2;
-        return lit != 0 ? 8 + lit : 0;
-    } else {
-        return (color.red & 0xE0) | (color.green & 0xE0) >> 3 | color.blue >> 6;
-    }
-}
-
-template <int DeviceBits>
-constexpr unsigned OrderedIndexFor(Rgb color, int threshold) {
-    if constexpr (DeviceBits == 8) {
-        const int bias = (threshold >> 3) - 16;  // up to half a step of red or green, either way
-        color = Shifted(color, bias, bias, bias);
-    }
-    return IndexFor<DeviceBits>(color, threshold);
-}
-
 // Floyd-Steinberg along one row. An entry of the error line is read before the next row's value replaces it.
 template <int DeviceBits>
 class Diffuser {
@@ -53,7 +27,7 @@ public:
 
     unsigned Next(Rgb color) {
         const Rgb wanted = Shifted(color, carried_[0] / 16, carried_[1] / 16, carried_[2] / 16);
-        const unsigned index = IndexFor<DeviceBits>(wanted);
+        const unsigned index = FixedIndexFor<DeviceBits>(wanted);
         const Rgb shown = ToRgb(palette_[index]);
         Spread({wanted.red - shown.red, wanted.green - shown.green, wanted.blue - shown.blue});
         return index;

@@ -44,4 +44,9 @@ Palette GreyLevels(int count, int first, int step) {
     return palette;
 }
 
+Palette EvenGreys(int bits) {
+    const int count = 1 << bits;
+    return GreyLevels(count, 0, UINT8_MAX / (count - 1));
+}
+
 }  // namespace mivo

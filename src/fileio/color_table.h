@@ -29,5 +29,7 @@ inline constexpr Palette kWhiteBlack = {ToQuad(kWhite), ToQuad(kBlack)};
 
 // `count` greys that start at `first` and change by `step`.
 Palette GreyLevels(int count, int first, int step);
+// As many as 1, 4 or 8 bits can index, evenly from black to white.
+Palette EvenGreys(int bits);
 
 }  // namespace mivo

@@ -141,4 +141,12 @@ void Loader::Run(const Format& format, ByteReader& in) {
     Finish();
 }
 
+void ReadPaddedRows(ByteReader& in, Loader& out, size_t unit) {
+    const auto padding = static_cast<int64_t>(RoundUp(out.RowSize(), unit) - out.RowSize());
+    while (out.RowsLeft() > 0) {
+        out.Deliver(in.Take(out.RowSize()));
+        in.Skip(padding);
+    }
+}
+
 }  // namespace mivo

@@ -145,4 +145,7 @@ private:
     int lastResult_ = StatusOk;
 };
 
+// Delivers the remaining rows as they lie in the file, each padded to a multiple of `unit` bytes.
+void ReadPaddedRows(ByteReader& in, Loader& out, size_t unit);
+
 }  // namespace mivo

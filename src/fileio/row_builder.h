@@ -15,7 +15,6 @@ public:
     explicit RowBuilder(ByteSpan row, int overrunStatus = ErrRead) : rest_(row), overrunStatus_(overrunStatus) {}
 
     bool Full() const { return rest_.empty(); }
-    size_t Room() const { return rest_.size(); }
 
     void Repeat(uint8_t value, size_t count) { std::ranges::fill(Claim(count), value); }
     void Copy(ByteReader& in, size_t count) {

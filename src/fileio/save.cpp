@@ -28,12 +28,11 @@ LineAdapter AdapterFor(const SaveJob& job, const PixelFormat& target) {
 }
 
 // Changes depth or palette once, with the whole picture in view, which does better than row by row.
-bool ConvertDepth(BitmapRecord& bitmap, const SaveRequest& request, BitmapRecord& copy) {
+bool ConvertIfNeeded(BitmapRecord& bitmap, const SaveRequest& request, BitmapRecord& copy) {
     const bool otherPalette = (request.flags & SaveFlagFixedPalette) && !(bitmap.Flags & BmpFlagFixedPalette);
     if (request.bits == bitmap.BitsPerPixel && !otherPalette) return false;
-    unsigned mode = request.flags & SaveFlagKeepPalette ? ColorResOptimisedPalette : ColorResFixedPalette;
-    mode = request.bits > 8 ? unsigned{ColorResOrderBgr} : mode | DitherFloydSteinberg << ColorResDitherShift;
-    Check(MV_ColorResBitmap(&bitmap, &copy, request.bits, mode, nullptr, 0, nullptr, nullptr));
+    const ColorResFlag palette = request.flags & SaveFlagKeepPalette ? ColorResOptimisedPalette : ColorResFixedPalette;
+    ConvertToDepth(bitmap, copy, request.bits, request.bits > 8 ? ColorResOrderBgr : palette);
     return true;
 }
 
@@ -158,7 +157,7 @@ void SaveFile(Stream& file, BitmapRecord* bitmap, SaveRequest request) {
     OwnedBitmap sized, copy;
     BitmapRecord& input = request.sizeFirst ? SizedFor(format, source, sized) : source;
     const bool converted =
-        (format.convert && format.convert(input, request.bits, copy)) || ConvertDepth(input, request, copy);
+        (format.convert && format.convert(input, request.bits, copy)) || ConvertIfNeeded(input, request, copy);
     SaveJob(file, SizedFor(format, converted ? copy : input, sized), request).Run(format.write);
 }
 
@@ -173,6 +172,11 @@ bool ConvertToGrey(BitmapRecord& bitmap, int /*bits*/, BitmapRecord& copy) {
     CopyBitmap(copy, bitmap);
     Check(MV_GrayScaleBitmap(&copy));
     return true;
+}
+
+void ConvertToDepth(BitmapRecord& source, BitmapRecord& target, int bits, unsigned mode) {
+    const unsigned flags = mode | DitherFloydSteinberg << ColorResDitherShift;
+    Check(MV_ColorResBitmap(&source, &target, bits, flags, nullptr, 0, nullptr, nullptr));
 }
 
 }  // namespace mivo

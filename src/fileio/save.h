@@ -119,4 +119,8 @@ constexpr unsigned FlagsForDepth(int bits) {
 // A Format::convert for the formats that are written in grey.
 bool ConvertToGrey(BitmapRecord& bitmap, int bits, BitmapRecord& copy);
 
+// A change of depth as saving makes it: errors are diffused towards any palette. `mode` is that of MV_ColorResBitmap,
+// and the target may be the source.
+void ConvertToDepth(BitmapRecord& source, BitmapRecord& target, int bits, unsigned mode);
+
 }  // namespace mivo

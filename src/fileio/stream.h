@@ -16,6 +16,12 @@ enum class OpenMode {
     Update = OpenBinary | OpenReadWrite,
 };
 
+// Where some data, such as a strip or a tile, lie in a file.
+struct FileRange {
+    int64_t offset = 0;
+    int64_t size = 0;
+};
+
 class Stream : Pinned {
 public:
     virtual ~Stream() = default;

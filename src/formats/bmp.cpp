@@ -93,13 +93,6 @@ bool Probe(ByteReader& in, FileInfoRecord& info) {
     return true;
 }
 
-void ReadPlainRows(ByteReader& in, Loader& out) {
-    while (out.RowsLeft() > 0) {
-        out.Deliver(in.Take(out.RowSize()));
-        in.Skip(-out.RowSize() & 3);
-    }
-}
-
 // RLE8 and RLE4. Pixels that the data skip are index 0, and those beyond the row are dropped.
 template <int Bits>
 class RunDecoder {
@@ -177,7 +170,7 @@ void Read(ByteReader& in, Loader& out) {
     in.Seek(header.dataOffset);
     if (rle8) return RunDecoder<8>(in, out, header.width).Decode();
     if (rle4) return RunDecoder<4>(in, out, header.width).Decode();
-    ReadPlainRows(in, out);
+    ReadPaddedRows(in, out, 4);
 }
 
 // ---- Writing ----

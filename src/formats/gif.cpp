@@ -107,8 +107,7 @@ Picture ReadPicture(ByteReader& in) {
         picture.palette = ReadColorTable(in, entries, EntryLayout::Rgb);
         picture.colors = entries;
     } else if (picture.colors == 0) {
-        const int levels = ColorsAtDepth(header.bits);
-        picture.palette = GreyLevels(levels, 0, 255 / (levels - 1));
+        picture.palette = EvenGreys(header.bits);
     }
     return picture;
 }

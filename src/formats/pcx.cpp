@@ -1,5 +1,6 @@
 // PC Paintbrush files: a header with 16 colours, run-length coded rows of one or more planes, and at 8 bits a palette.
 #include "core/lines.h"
+#include "core/planes.h"
 #include "core/settings.h"
 #include "fileio/color_table.h"
 #include "fileio/load.h"
@@ -198,7 +199,7 @@ void WritePage(ByteWriter& out, const SaveJob& job, SaveRows& rows, ByteSpan lin
     rows.ForEach(ViewTopDown, [&](ByteView row) {
         for (int k = 0; k < planes; ++k) {
             line.back() = 0;
-            for (size_t x = 0; x < row.size() / planes; ++x) line[x] = row[x * planes + k];
+            GatherPlane(line, row, k, planes);
             if (invert) InvertBytes(line);
             EncodeLine(out, line);
         }

@@ -1,8 +1,8 @@
 // Macintosh PICT files: a list of QuickDraw opcodes, of which only the pixel maps are read. A picture may be made of
 // several, one below the other.
+#include "core/planes.h"
 #include "fileio/color_table.h"
 #include "fileio/load.h"
-#include "fileio/planes.h"
 #include "fileio/row_builder.h"
 #include "fileio/runs.h"
 #include "fileio/save.h"

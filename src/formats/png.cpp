@@ -74,7 +74,7 @@ void ReadBytes(png_structp png, uint8_t* bytes, size_t count) {
 Palette ReadPalette(png_structp png, png_infop info, int bits) {
     const int colors = ColorsAtDepth(bits);
     if (colors == 0) return {};
-    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_GRAY) return GreyLevels(colors, 0, 255 / (colors - 1));
+    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_GRAY) return EvenGreys(bits);
     png_colorp entries = nullptr;
     int count = 0;
     png_get_PLTE(png, info, &entries, &count);

@@ -1,8 +1,8 @@
 // Photoshop documents: a header, three sections that state their lengths, and the composite picture, channel after
 // channel.
+#include "core/planes.h"
 #include "fileio/color_table.h"
 #include "fileio/load.h"
-#include "fileio/planes.h"
 #include "fileio/row_builder.h"
 #include "fileio/runs.h"
 #include "fileio/save.h"

@@ -61,15 +61,8 @@ void ReadColorMap(ByteReader& in, Picture& picture) {
     if (type == MapEqualRgb && !map.empty()) {
         picture.palette = FromColorPlanes(map);
         picture.colors = map.size() / 3;
-    } else if (const int levels = ColorsAtDepth(picture.bits)) {
-        picture.palette = GreyLevels(levels, 0, UINT8_MAX / (levels - 1));
-    }
-}
-
-void ReadPlainRows(ByteReader& in, Loader& out) {
-    while (out.RowsLeft() > 0) {
-        out.Deliver(in.Take(out.RowSize()));
-        in.Skip(out.RowSize() & 1);
+    } else if (IsPaletteDepth(picture.bits)) {
+        picture.palette = EvenGreys(picture.bits);
     }
 }
 
@@ -106,7 +99,7 @@ void Read(ByteReader& in, Loader& out) {
     Require(header.bits != 16 && header.type <= TypeRgb, ErrBadFormat);
     out.Begin(picture);
     if (header.type == TypeRunLength) return ReadCodedRows(in, out);
-    ReadPlainRows(in, out);
+    ReadPaddedRows(in, out, 2);
 }
 
 // ---- Writing ----

@@ -229,14 +229,11 @@ void PlaceOnPage(BitmapRecord& picture, BitmapRecord& page) {
 }
 
 bool Normalize(BitmapRecord& bitmap, int /*bits*/, BitmapRecord& page) {
-    constexpr unsigned kBlackAndWhite = ColorResFixedPalette | DitherFloydSteinberg << ColorResDitherShift;
     const SuspendedProgress quiet;
     OwnedBitmap picture;
     CopyBitmap(picture, bitmap);
     ScaleToFax(picture);
-    if (picture.BitsPerPixel != 1) {
-        Check(MV_ColorResBitmap(&picture, &picture, 1, kBlackAndWhite, nullptr, 0, nullptr, nullptr));
-    }
+    if (picture.BitsPerPixel != 1) ConvertToDepth(picture, picture, 1, ColorResFixedPalette);
     PlaceOnPage(picture, page);
     return true;
 }

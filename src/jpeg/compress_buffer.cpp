@@ -95,11 +95,11 @@ Run& OpenRun() {
     return *run;
 }
 
-WriteRequest RequestFor(const BitmapRecord& bitmap, unsigned type, int quality) {
+WriteRequest CheckedRequest(const BitmapRecord& bitmap, unsigned type, int quality) {
     const int bits = bitmap.BitsPerPixel;
     Require(bits == 8 || IsDirectDepth(bits), ErrBadParameter);
     Require((bits == 8 || bitmap.ColourOrder == OrderBgr) && bitmap.ViewPerspective == ViewTopDown, ErrBadImageSize);
-    return {FormatOfType(type), quality, {bitmap.Width, bitmap.Height}, bits, {bitmap.XResolution, bitmap.YResolution}};
+    return RequestFor(bitmap, FormatOfType(type), quality, bits);
 }
 
 }  // namespace
@@ -115,7 +115,7 @@ int MV_API MV_StartCompressBuffer(BitmapRecord* bitmap, CompressBufferCallback c
         Require(bitmap && callback && output, ErrBadParameter);
         Require(stripBytes != 0 && outputSize != 0, ErrBadImageSize);
         const CallerOutput to = {bitmap, callback, {output, std::min<size_t>(outputSize, INT_MAX)}, userData};
-        run = MakeOwned<Run>(to, RequestFor(*bitmap, type, quality), stripBytes);
+        run = MakeOwned<Run>(to, CheckedRequest(*bitmap, type, quality), stripBytes);
     });
 }
 

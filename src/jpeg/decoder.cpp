@@ -90,7 +90,7 @@ void Decoder::DecodeScan() {
 
 void Decoder::StartTile() {
     Require(tilesStarted_ < params_.tiles.size(), ErrJpegData);
-    const Extent tile = params_.tiles[tilesStarted_++];
+    const FileRange tile = params_.tiles[tilesStarted_++];
     in_.Select(tile.offset, tile.size);
     scans_.JpegStartDecodeSegment();
 }

@@ -19,7 +19,7 @@ public:
     void JpegCompressRows(ByteView pixels, int stride);
 
     // Complete when the picture is.
-    std::span<const Extent> Tiles() const { return tiles_; }
+    std::span<const FileRange> Tiles() const { return tiles_; }
 
 private:
     struct ComponentCoder {
@@ -42,7 +42,7 @@ private:
     EntropyWriter entropy_;
     Vector<ComponentCoder> coders_;
     Vector<Block> blocks_;
-    Vector<Extent> tiles_;
+    Vector<FileRange> tiles_;
     int mcusToRestart_ = 0;
     int restartNumber_ = 0;
 };

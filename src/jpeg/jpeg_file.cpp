@@ -78,14 +78,10 @@ void JpegSaveFile(SaveJob& job) {
     job.RequireDepth({8, 24});
     const SaveRequest& request = job.Request();
     const Bytes stamp = request.stamp ? StampBlockOf(*request.stamp) : Bytes();
-    const auto writer =
-        MakeOwned<JpegWriter>(WriteRequest{.format = request.format,
-                                           .quality = request.quality,
-                                           .size = {job.Width(), job.Height()},
-                                           .bits = job.Bits(),
-                                           .resolution = {job.Bitmap().XResolution, job.Bitmap().YResolution},
-                                           .stamp = stamp,
-                                           .comments = Comments::FromSlots});
+    WriteRequest write = RequestFor(job.Bitmap(), request.format, request.quality, job.Bits());
+    write.stamp = stamp;
+    write.comments = Comments::FromSlots;
+    const auto writer = MakeOwned<JpegWriter>(write);
     SaveRows rows(job, OrderBgr, job.Bits() == 8 ? Tones::Grey : Tones::AsSaved);
     ByteWriter* existing = OpenToAppend(job, writer->Params());
     writer->JpegCompressStart(existing ? *existing : job.Create(),

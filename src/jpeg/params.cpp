@@ -1,5 +1,7 @@
 #include "jpeg/params.h"
 
+#include "core/units.h"
+
 namespace mivo::jpeg {
 namespace {
 
@@ -22,7 +24,7 @@ const Table& InSlot(const Slots<Table, N>& slots, size_t slot, int status) {
 
 Size Density::DotsPerInch() const {
     const auto perInch = [](int64_t dots) {
-        return static_cast<int>(std::min<int64_t>((dots * 254 + 50) / 100, INT_MAX));
+        return static_cast<int>(std::min<int64_t>(PerCentimetreToPerInch(dots), INT_MAX));
     };
     switch (units) {
         case DensityUnits::PerInch: return {x, y};

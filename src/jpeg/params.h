@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "fileio/stream.h"
 #include "jpeg/tables.h"
 
 namespace mivo::jpeg {
@@ -53,12 +54,6 @@ struct Scan {
     std::span<const int> Components() const { return std::span(components).first(componentCount); }
 };
 
-// Where a tile's coded data lie in the file.
-struct Extent {
-    int64_t offset = 0;
-    int64_t size = 0;
-};
-
 enum class DensityUnits { None, PerInch, PerCentimetre };
 
 struct Density {
@@ -77,7 +72,7 @@ struct JpegParams {
     JpegVariant variant = JpegVariantJfif;
     Size size;  // as stored
     Size tileSize = {kOneTile, kOneTile};
-    Vector<Extent> tiles;  // of a file that is read
+    Vector<FileRange> tiles;  // of a file that is read
     int restartInterval = 0;
 
     std::array<Component, kMaxComponents> components;

@@ -4,11 +4,10 @@
 
 #include "color/screens.h"
 #include "core/pixels.h"
+#include "display/fixed_index.h"
 
 namespace mivo::jpeg {
 namespace {
-
-constexpr int kMidLevel = 128;
 
 // The shares of red and blue in luminance, and what the chroma differences are divided by (T.871 clause 7).
 constexpr double kRedShare = 0.299;
@@ -52,17 +51,6 @@ void InverseConvertLine(YccLines in, uint8_t* bgr, int width) {
         }
         L::StoreBgr(bgr + 3 * x, channels);
     }
-}
-
-uint8_t Dithered332(Rgb color, int threshold) {
-    const auto moved = [&](int level) { return std::clamp(level + (threshold >> 3) - 16, 0, UINT8_MAX); };
-    return moved(color.red) >> 5 << 5 | moved(color.green) >> 5 << 2 | moved(color.blue) >> 6;
-}
-
-uint8_t DitheredNibble(Rgb color, int threshold) {
-    constexpr int kBright = 8;
-    const int index = (color.blue > threshold) << 2 | (color.green > threshold) << 1 | (color.red > threshold);
-    return index != 0 ? index | kBright : 0;
 }
 
 }  // namespace
@@ -235,10 +223,11 @@ void Painter::Pack(const uint8_t* bgr, const Rect& part, int y, uint8_t* pixels,
         case PixelLayout::Words:
             return each([&](int x, Rgb color, int) { DirectPixel<16, OrderBgr>::Put(pixels, x, color); });
         case PixelLayout::Bytes:
-            return each([&](int x, Rgb color, int level) { pixels[x] = Dithered332(color, level); });
+            return each([&](int x, Rgb color, int level) { pixels[x] = OrderedIndexFor<8>(color, level); });
         case PixelLayout::Nibbles:
-            return each(
-                [&](int x, Rgb color, int level) { RawPixel<4>::Put(pixels, x ^ 1, DitheredNibble(color, level)); });
+            return each([&](int x, Rgb color, int level) {
+                RawPixel<4>::Put(pixels, x ^ 1, OrderedIndexFor<4>(color, level));
+            });
     }
 }
 

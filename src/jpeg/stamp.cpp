@@ -33,21 +33,16 @@ void CheckFits(const StampRequest& request) {
             ErrBadImageSize);
 }
 
-void ChangeDepth(BitmapRecord& source, BitmapRecord& target, int bits, unsigned flags) {
-    Check(MV_ColorResBitmap(&source, &target, bits, flags, nullptr, 0, nullptr, nullptr));
-}
-
 void MakeStamp(BitmapRecord& bitmap, bool grey, const StampRequest& request, BitmapRecord& stamp) {
     const SuspendedProgress quiet;
     if (grey) {
         ConvertToGrey(bitmap, 8, stamp);
     } else {
-        ChangeDepth(bitmap, stamp, 24, ColorResOrderRgb);
+        ConvertToDepth(bitmap, stamp, 24, ColorResOrderRgb);
     }
     Check(MV_ResampleBitmap(&stamp, request.size.width, request.size.height));
     const unsigned palette = request.palette == StampOptimisedPalette ? ColorResOptimisedPalette : ColorResFixedPalette;
-    const unsigned reduced = palette | DitherFloydSteinberg << ColorResDitherShift;
-    ChangeDepth(stamp, stamp, request.bits, request.bits == 8 ? reduced : unsigned{ColorResOrderRgb});
+    ConvertToDepth(stamp, stamp, request.bits, request.bits == 8 ? palette : unsigned{ColorResOrderRgb});
 }
 
 void SaveWithStamp(BitmapRecord& bitmap, const char* fileName, int format, int quality, const StampRequest& request) {
@@ -100,15 +95,14 @@ void JpegReadFileStamp(const char* fileName, BitmapRecord& bitmap) {
 }  // namespace
 
 Bytes StampBlockOf(BitmapRecord& stamp) {
-    GrowingStream block;
-    ByteWriter out(block);
-    for (const int field : {stamp.Width, stamp.Height, stamp.BitsPerPixel}) out.U8(field);
-    if (stamp.BitsPerPixel == 8) WriteColorTable(out, ColorsOf(stamp), EntryLayout::Rgb);
-    BitmapRows rows(stamp);
-    for (int line = 0; line < stamp.Height; ++line) {
-        out.Write(rows.Read(StorageRow(stamp, line)).first(RowBytes(stamp.Width, stamp.BitsPerPixel)));
-    }
-    out.Flush();
+    const Draft block([&](ByteWriter& out) {
+        for (const int field : {stamp.Width, stamp.Height, stamp.BitsPerPixel}) out.U8(field);
+        if (stamp.BitsPerPixel == 8) WriteColorTable(out, ColorsOf(stamp), EntryLayout::Rgb);
+        BitmapRows rows(stamp);
+        for (int line = 0; line < stamp.Height; ++line) {
+            out.Write(rows.Read(StorageRow(stamp, line)).first(RowBytes(stamp.Width, stamp.BitsPerPixel)));
+        }
+    });
     return {block.Written().begin(), block.Written().end()};
 }
 

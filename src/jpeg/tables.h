@@ -42,9 +42,7 @@ struct HuffmanTable {
     bool operator==(const HuffmanTable&) const = default;
 };
 
-// An AC symbol is a run of zeros and the size of the value after it. These two have no value.
-inline constexpr int kEndOfBlock = 0x00;
-inline constexpr int kSixteenZeros = 0xF0;
+// An AC symbol is a run of zeros and the size of the value after it.
 inline constexpr int kLongestRun = 15;
 
 // Calls visit(symbol, code, length) for each symbol, shortest code first (T.81 Annex C).

@@ -16,7 +16,7 @@ enum class Comments { None, FromSlots };
 void TiffJpegWriteIfd(tiff::PageWriter& page, const JpegParams& params, Comments comments);
 
 // Puts the tiles' offsets and sizes where room was left for them, and links the page in.
-void TiffJpegWriteTileArrays(tiff::PageWriter& page, std::span<const Extent> tiles);
+void TiffJpegWriteTileArrays(tiff::PageWriter& page, std::span<const FileRange> tiles);
 
 // The numerators of ReferenceBlackWhite.
 inline constexpr std::array<uint32_t, 6> kGreyReference = {0, 255, 0, 0, 0, 0};

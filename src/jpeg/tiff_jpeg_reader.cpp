@@ -6,10 +6,6 @@ namespace {
 
 using namespace tiff;
 
-int ToInt(uint32_t value) {
-    return static_cast<int>(std::min<uint32_t>(value, INT_MAX));
-}
-
 class IfdReader {
 public:
     IfdReader(ByteReader& in, int page) : in_(in), directory_(ReadDirectory(in, page, 0)), order_(in.ByteOrder()) {}
@@ -29,11 +25,11 @@ private:
     void ReadPlacement();
     int ReadResolution(Tag tag);
     void ReadTiling();
-    Vector<Extent> ReadExtents();
+    Vector<FileRange> LocateTiles();
     void ReadTables();
     HuffmanTable ReadHuffmanTable(uint32_t offset, TableClass kind);
     bool ReadEmbeddedStream(uint32_t offset, JpegMarkerCallback callback);
-    void PlaceEmbeddedData(Vector<Extent> tiles);
+    void PlaceEmbeddedData(Vector<FileRange> tiles);
 
     ByteReader& in_;
     Directory directory_;
@@ -155,17 +151,17 @@ void IfdReader::ReadTiling() {
     Require(tile.width >= size.width || tile.height >= size.height || tile.height % kBlockSide == 0, ErrBadFormat);
     if (tile.width >= std::max<int>(size.width, UINT16_MAX)) tile.width = kOneTile;
     params_.tileSize = tile;
-    params_.tiles = ReadExtents();
+    params_.tiles = LocateTiles();
     params_.restartInterval = ToInt(Single(Tag::JpegRestartInterval, 0));
 }
 
-Vector<Extent> IfdReader::ReadExtents() {
+Vector<FileRange> IfdReader::LocateTiles() {
     const Vector<uint32_t> offsets = Values(Tag::TileOffsets, Tag::StripOffsets);
     const Vector<uint32_t> sizes = Values(Tag::TileByteCounts, Tag::StripByteCounts);
     Require(sizes.empty() || sizes.size() == offsets.size(), ErrBadFormat);
     // The size of a lone tile is unknown in a stream whose writer could not go back to it.
     const bool sized = !sizes.empty() && (sizes.size() > 1 || (sizes[0] != 0 && !IsLegacy()));
-    Vector<Extent> tiles(offsets.size());
+    Vector<FileRange> tiles(offsets.size());
     for (size_t i = 0; i < tiles.size(); ++i) tiles[i] = {offsets[i], sized ? sizes[i] : in_.Size()};
     return tiles;
 }
@@ -213,7 +209,7 @@ bool IfdReader::ReadEmbeddedStream(uint32_t offset, JpegMarkerCallback callback)
 }
 
 // The data run on behind the stream's headers, unless the directory cuts them into tiles or puts them further on.
-void IfdReader::PlaceEmbeddedData(Vector<Extent> tiles) {
+void IfdReader::PlaceEmbeddedData(Vector<FileRange> tiles) {
     const int64_t start = params_.tiles[0].offset;
     if (params_.multiScan || tiles.size() <= 1) params_.tileSize = {kOneTile, kOneTile};
     if (params_.multiScan || tiles.empty() || (tiles.size() == 1 && tiles[0].offset <= start)) return;

@@ -7,10 +7,6 @@ namespace {
 
 using namespace tiff;
 
-void AddLength(PageWriter& page, Tag tag, uint32_t length) {
-    page.Add(tag, length > UINT16_MAX ? Type::Long : Type::Short, 1, length);
-}
-
 void AddPictureEntries(PageWriter& page, const JpegParams& params) {
     const bool grey = params.componentCount == 1;
     page.AddLong(Tag::NewSubfileType, 0);
@@ -32,8 +28,8 @@ void AddPictureEntries(PageWriter& page, const JpegParams& params) {
 
 void AddCodingEntries(PageWriter& page, const JpegParams& params) {
     page.AddShort(Tag::Compression, CompressionJpeg);
-    AddLength(page, Tag::TileWidth, NominalTileSize(params).width);
-    AddLength(page, Tag::TileLength, NominalTileSize(params).height);
+    page.AddSize(Tag::TileWidth, NominalTileSize(params).width);
+    page.AddSize(Tag::TileLength, NominalTileSize(params).height);
     for (const Tag tag : {Tag::TileOffsets, Tag::TileByteCounts})
         page.Add(tag, Type::Long, CheckedSize(TileCount(params)));
     page.AddShort(Tag::JpegProc, kBaselineProcess);
@@ -100,14 +96,14 @@ void TiffJpegWriteIfd(PageWriter& page, const JpegParams& params, Comments comme
     page.Rewrite();
 }
 
-void TiffJpegWriteTileArrays(PageWriter& page, std::span<const Extent> tiles) {
+void TiffJpegWriteTileArrays(PageWriter& page, std::span<const FileRange> tiles) {
     if (tiles.size() == 1) {
         page.Update(Tag::TileOffsets, tiles[0].offset);
         page.Update(Tag::TileByteCounts, tiles[0].size);
     } else {
         page.Out().Patch(tiles[0].offset - 2 * tiles.size() * sizeof(uint32_t), [&] {
-            for (const Extent& tile : tiles) page.Out().U32(tile.offset);
-            for (const Extent& tile : tiles) page.Out().U32(tile.size);
+            for (const FileRange& tile : tiles) page.Out().U32(tile.offset);
+            for (const FileRange& tile : tiles) page.Out().U32(tile.size);
         });
     }
     page.LinkIn();

@@ -37,6 +37,11 @@ struct WriteRequest {
     Comments comments = Comments::None;  // for TIFF
 };
 
+// With the record's size and resolution, and nothing beside the picture.
+inline WriteRequest RequestFor(const BitmapRecord& picture, int format, int quality, int bits) {
+    return {format, quality, {picture.Width, picture.Height}, bits, {picture.XResolution, picture.YResolution}};
+}
+
 class JpegWriter : Pinned {
 public:
     // Checks the request, so that a file need not be opened before; and holds the codec.

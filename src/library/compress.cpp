@@ -2,8 +2,8 @@
 #include <cctype>
 #include <string>
 
+#include "core/planes.h"
 #include "fileio/load.h"
-#include "fileio/planes.h"
 #include "fileio/save.h"
 #include "formats/formats.h"
 #include "jpeg/writer.h"
@@ -16,17 +16,13 @@ bool HasGreyPalette(const BitmapRecord& bitmap) {
     return IsPaletteDepth(bitmap.BitsPerPixel) && (bitmap.Flags & BmpFlagGreyPalette);
 }
 
-jpeg::WriteRequest RequestFor(const BitmapRecord& picture, int format, int quality, int bits) {
-    return {format, quality, {picture.Width, picture.Height}, bits, {picture.XResolution, picture.YResolution}};
-}
-
 // ---- A bitmap ----
 
 // Unlike a save, this adds no page, writes no comments and makes no converted copy.
 void CompressBitmapToFile(SaveJob& job) {
     const SaveRequest& request = job.Request();
     const auto writer =
-        MakeOwned<jpeg::JpegWriter>(RequestFor(job.Bitmap(), request.format, request.quality, job.Bits()));
+        MakeOwned<jpeg::JpegWriter>(jpeg::RequestFor(job.Bitmap(), request.format, request.quality, job.Bits()));
     SaveRows rows(job, OrderBgr, job.Bits() == 8 ? Tones::Grey : Tones::AsSaved);
     writer->JpegCompressStart(job.Create());
     rows.ForEach(ViewTopDown, [&](ByteView line) { writer->WriteLine(line); });
@@ -126,7 +122,7 @@ private:
     // Only with the first row does the record describe the picture.
     void Start() {
         const bool grey = HasGreyPalette(record_);
-        jpeg::WriteRequest request = RequestFor(record_, format_, quality_, grey ? 8 : 24);
+        jpeg::WriteRequest request = jpeg::RequestFor(record_, format_, quality_, grey ? 8 : 24);
         request.palette = palette_ = ColorsOf(record_);
         line_.resize(writer_.emplace(request).LineSize());
         converter_.emplace(FormatOf(record_), PixelFormat{grey ? int{BitsGrey} : 24, OrderBgr});

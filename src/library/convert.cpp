@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/bitmap.h"
+#include "fileio/save.h"
 #include "jpeg/writer.h"
 #include "library/conversions.h"
 
@@ -52,10 +53,9 @@ void ConvertByRow(const char* source, const char* destination, const Conversion&
     if (row.format != FmtWmf || row.bits != 1) {
         return LoadAndSave(source, OrderBgr, {destination, row.format, row.bits});
     }
-    constexpr unsigned kAsSavingDoes = ColorResFixedPalette | DitherFloydSteinberg << ColorResDitherShift;
     OwnedBitmap bitmap;
     Check(MV_LoadBitmap(source, &bitmap, 0, OrderBgr));
-    Check(MV_ColorResBitmap(&bitmap, &bitmap, 1, kAsSavingDoes, nullptr, 0, nullptr, nullptr));
+    ConvertToDepth(bitmap, bitmap, 1, ColorResFixedPalette);
     Check(MV_SaveBitmap(destination, &bitmap, FmtWmf, 8, 0));
 }
 

@@ -1,4 +1,5 @@
 // A picture as one grey bitmap for each component of a colour space.
+#include "core/planes.h"
 #include "color/spaces.h"
 #include "processing/work_lines.h"
 
@@ -17,10 +18,6 @@ Planes PlanesOf(BitmapRecord* const* planes, unsigned mode) {
     return {planes, static_cast<size_t>(mode == SeparateCmyk ? kMaxPlanes : kColorChannels)};
 }
 
-void CopyStrided(const uint8_t* source, size_t sourceStep, uint8_t* target, size_t targetStep, size_t count) {
-    for (size_t x = 0; x < count; ++x) target[x * targetStep] = source[x * sourceStep];
-}
-
 Bytes ComponentLine(int width, Planes planes) {
     return Bytes(CheckedSize(int64_t{width} * std::ssize(planes), ErrNoMemory));
 }
@@ -34,8 +31,7 @@ void FillPlanes(BitmapRecord& bitmap, Planes planes, ColorSpace space) {
     for (int row = 0; row < bitmap.Height; ++row) {
         ConvertFromBgr(space, reader.Read(row), components, bitmap.Width);
         for (size_t i = 0; i < planes.size(); ++i) {
-            rows[i]->Edit(
-                row, [&](ByteSpan line) { CopyStrided(&components[i], planes.size(), line.data(), 1, bitmap.Width); });
+            rows[i]->Edit(row, [&](ByteSpan line) { GatherPlane(line, components, i, planes.size()); });
         }
         progress.Step();
     }
@@ -63,9 +59,9 @@ public:
         if (ActivePalette(plane)) SetIdentityIndexTable(plane);
     }
 
-    const uint8_t* Line(int line) {
+    ByteView Line(int line) {
         toGrey_.Convert(rows_.Read(StorageRow(plane_, line)), line_, static_cast<int>(line_.size()));
-        return line_.data();
+        return line_;
     }
 
 private:
@@ -85,8 +81,7 @@ void FillFromPlanes(BitmapRecord& result, Planes planes, ColorSpace space) {
     undo.Dismiss();
     Progress progress(result.Height);
     for (int y = 0; y < result.Height; ++y) {
-        for (size_t i = 0; i < planes.size(); ++i)
-            CopyStrided(readers[i]->Line(y), 1, &components[i], planes.size(), result.Width);
+        for (size_t i = 0; i < planes.size(); ++i) SpreadPlane(readers[i]->Line(y), components, i, planes.size());
         rows.Edit(StorageRow(result, y), [&](ByteSpan line) { ConvertToBgr(space, components, line, result.Width); });
         progress.Step();
     }

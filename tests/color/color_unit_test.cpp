@@ -18,7 +18,7 @@ TEST(LineConverter, GivesTheSameApartAsInPlace) {
             if (from.view != ViewTopDown || to.view != ViewTopDown) continue;
             const LineConverter converter({from.bits, from.order, ToPalette(FixedPalette(4))},
                                           {to.bits, to.order, ToPalette(FixedPalette(4))});
-            Line line = RandomBytes(GetWorkLineSize(width, from.bits, width, to.bits), 1);
+            Line line = RandomBytes(GetBytesPerLine(width, std::max(StoredBits(from.bits), StoredBits(to.bits))), 1);
             Line apart(RowBytes(width, StoredBits(to.bits)));
             converter.Convert(line, apart, width);
             converter.Convert(line, line, width);
@@ -37,12 +37,6 @@ TEST(LineConverter, NeitherItNorTheDithererPassesAShortLine) {
     EXPECT_THROW(converter.Convert(ample, scant, 2), Failure);
     EXPECT_THROW(ditherer.DitherLine(scant, ample), Failure);
     EXPECT_THROW(ditherer.DitherLine(ample, scant), Failure);
-}
-
-TEST(WorkLine, HoldsEveryStage) {
-    EXPECT_EQ(GetWorkLineSize(10, 1, 20, 24), 60);
-    EXPECT_EQ(GetWorkLineSize(10, 24, 21, 1), 64);
-    EXPECT_EQ(GetWorkLineSize(30, BitsGrey, 2, 24), 32);
 }
 
 TEST(ConvertPixelBytes, FillsFieldsWithOnesAndDropsTheFourthByte) {

@@ -137,6 +137,11 @@ Vector<uint32_t> ReadValues(ByteReader& in, const Entry& entry);
 // The fraction at the entry's offset, rounded down; 0 if its denominator is 0.
 uint32_t ReadRational(ByteReader& in, const Entry& entry);
 
+// A value that an int cannot hold becomes the largest that it can.
+constexpr int ToInt(uint64_t value) {
+    return static_cast<int>(std::min<uint64_t>(value, INT_MAX));
+}
+
 // ---- Writing ----
 
 enum class Placement { NewFile, Append };
@@ -158,6 +163,8 @@ public:
     void Add(Tag tag, Type type, uint32_t count, uint32_t value = 0);
     void AddShort(Tag tag, uint32_t value) { Add(tag, Type::Short, 1, value); }
     void AddLong(Tag tag, uint32_t value) { Add(tag, Type::Long, 1, value); }
+    // A SHORT if that holds it, else a LONG.
+    void AddSize(Tag tag, uint32_t size) { Add(tag, size <= UINT16_MAX ? Type::Short : Type::Long, 1, size); }
 
     // Writes the directory as it stands. No entry can be added afterwards.
     void Reserve();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "core/units.h"
+
 namespace mivo::tiff {
 namespace {
 
@@ -36,17 +38,13 @@ public:
         const auto entry = Find(tag);
         const int64_t perUnit = entry ? ReadRational(in_, *entry) : 0;
         const bool metric = Number(Tag::ResolutionUnit, UnitInch) == UnitCentimetre;
-        return static_cast<int>(metric ? (perUnit * 254 + 50) / 100 : perUnit);
+        return static_cast<int>(metric ? PerCentimetreToPerInch(perUnit) : perUnit);
     }
 
 private:
     ByteReader& in_;
     const Directory& directory_;
 };
-
-int Saturated(uint64_t value) {
-    return static_cast<int>(std::min<uint64_t>(value, INT_MAX));
-}
 
 void DescribeDepth(Vector<uint32_t> sizes, Page& page) {
     constexpr int kByte = 8;
@@ -57,8 +55,8 @@ void DescribeDepth(Vector<uint32_t> sizes, Page& page) {
 
     const bool even = std::ranges::count(sizes, sizes[0]) == std::ssize(sizes);
     const uint64_t sum = std::accumulate(sizes.begin(), sizes.end(), uint64_t{0});
-    page.sampleBits = even ? Saturated(sizes[0]) : 0;
-    page.bits = Saturated(page.samples > 1 && sum <= kByte ? sum * page.samples : sum);
+    page.sampleBits = even ? ToInt(sizes[0]) : 0;
+    page.bits = ToInt(page.samples > 1 && sum <= kByte ? sum * page.samples : sum);
     if (sizes.size() > 1 && sum == kFiveFiveFive) page.bits = 16;
 }
 

@@ -91,13 +91,13 @@ int64_t RoomAt(int64_t offset, const Directory& directory, int64_t fileSize) {
 
 // The byte count of a page's only strip is often missing or wrong, so it sets no limit. Nor does that of a fax
 // strip: the EOL at which a damaged last row ends is the next strip's.
-Vector<Extent> LocateUnits(ByteReader& in, const Directory& directory, const Page& page) {
+Vector<FileRange> LocateUnits(ByteReader& in, const Directory& directory, const Page& page) {
     const auto valuesOf = [&](const std::optional<Entry>& entry) {
         return entry ? ReadValues(in, *entry) : Vector<uint32_t>();
     };
     const Vector<uint32_t> offsets = valuesOf(page.offsets);
     const Vector<uint32_t> counts = valuesOf(page.byteCounts);
-    Vector<Extent> units(offsets.size());
+    Vector<FileRange> units(offsets.size());
     for (size_t i = 0; i < offsets.size() && offsets[i] != 0; ++i) {
         units[i] = {offsets[i], i < counts.size() ? counts[i] : 0};
         if (offsets.size() == 1 || counts.empty() || IsFax(page.compression)) {
@@ -146,7 +146,7 @@ void ReadTiles(const Page& page, UnitReader& tiles, Loader& out) {
 
 struct Contents {
     Page page;
-    Vector<Extent> units;
+    Vector<FileRange> units;
 };
 
 Contents ReadContents(ByteReader& in) {

@@ -2,7 +2,7 @@
 
 #include "core/lines.h"
 #include "core/pixels.h"
-#include "fileio/planes.h"
+#include "core/planes.h"
 #include "fileio/row_builder.h"
 
 namespace mivo::tiff {
@@ -73,7 +73,7 @@ PlaneDecoder::PlaneDecoder(Stream& file, const Page& page) : page_(page), in_(fi
     if (page.IsCcitt()) ccitt_.emplace(CcittFormat{CodingOf(page), page.unitWidth});
 }
 
-void PlaneDecoder::Start(Extent unit) {
+void PlaneDecoder::Start(FileRange unit) {
     in_.Select(unit.offset, unit.size);
     if (ccitt_) ccitt_->Start(in_);
     if (page_.compression == CompressionLzw) StartLzw();
@@ -111,7 +111,7 @@ size_t UnitReader::ReversedStream::ReadAt(int64_t offset, ByteSpan bytes) {
     return count;
 }
 
-UnitReader::UnitReader(ByteReader& in, const Page& page, std::span<const Extent> units)
+UnitReader::UnitReader(ByteReader& in, const Page& page, std::span<const FileRange> units)
     : page_(page),
       units_(units),
       byteOrder_(in.ByteOrder()),

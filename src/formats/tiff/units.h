@@ -7,18 +7,12 @@
 
 namespace mivo::tiff {
 
-// Where the data of a strip or tile lie.
-struct Extent {
-    int64_t offset;
-    int64_t size;
-};
-
 // Decompresses one plane. It has a reader of its own, so that the planes of a page can be read side by side.
 class PlaneDecoder : Pinned {
 public:
     PlaneDecoder(Stream& file, const Page& page);
 
-    void Start(Extent unit);
+    void Start(FileRange unit);
     void DecodeRow(ByteSpan row);
 
     // Only known of the compressions that do not read ahead.
@@ -39,7 +33,7 @@ public:
     static constexpr int kMaxPlanes = 4;
 
     // `units` are those of the first plane, then those of the second, and so on.
-    UnitReader(ByteReader& in, const Page& page, std::span<const Extent> units);
+    UnitReader(ByteReader& in, const Page& page, std::span<const FileRange> units);
 
     size_t Count() const { return units_.size() / planeCount_; }
 
@@ -64,7 +58,7 @@ private:
     void Interleave();
 
     const Page& page_;
-    std::span<const Extent> units_;
+    std::span<const FileRange> units_;
     std::endian byteOrder_;
     int planeCount_;
     ReversedStream reversed_;

@@ -32,10 +32,6 @@ bool IsLsbFirst(const StripLayout& layout) {
 
 // ---- The directory and its values ----
 
-void AddSize(PageWriter& page, Tag tag, int size) {
-    page.Add(tag, size <= UINT16_MAX ? Type::Short : Type::Long, 1, size);
-}
-
 Photometric PhotometricOf(const StripLayout& layout) {
     if (layout.bits == 1) return layout.zeroIsBlack ? PhotometricBlackIsZero : PhotometricWhiteIsZero;
     return IsPaletteDepth(layout.bits) ? PhotometricPalette : PhotometricRgb;
@@ -45,8 +41,8 @@ void AddPictureEntries(PageWriter& page, const StripLayout& layout) {
     constexpr uint32_t kFullResolution = 1;
     const uint32_t samples = IsDirectDepth(layout.bits) ? 3 : 1;
     if (!(settings.options.OptFlags & TiffOptNoSubfileType)) page.AddShort(Tag::SubfileType, kFullResolution);
-    AddSize(page, Tag::ImageWidth, layout.width);
-    AddSize(page, Tag::ImageLength, layout.height);
+    page.AddSize(Tag::ImageWidth, layout.width);
+    page.AddSize(Tag::ImageLength, layout.height);
     page.Add(Tag::BitsPerSample, Type::Short, samples, layout.bits);
     page.AddShort(Tag::Photometric, PhotometricOf(layout));
     page.AddShort(Tag::Orientation, layout.orientation);
@@ -60,7 +56,7 @@ void AddPictureEntries(PageWriter& page, const StripLayout& layout) {
 void AddStripEntries(PageWriter& page, const StripLayout& layout, uint32_t strips) {
     page.AddShort(Tag::Compression, layout.compression);
     page.Add(Tag::StripOffsets, Type::Long, strips);
-    AddSize(page, Tag::RowsPerStrip, layout.rowsPerStrip);
+    page.AddSize(Tag::RowsPerStrip, layout.rowsPerStrip);
     if (strips > 1 || IsFax(layout.compression)) page.Add(Tag::StripByteCounts, Type::Long, strips);
     if (!IsFax(layout.compression)) return;
     page.AddShort(Tag::FillOrder, IsLsbFirst(layout) ? FillOrderLsbFirst : FillOrderMsbFirst);

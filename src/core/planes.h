@@ -1,4 +1,4 @@
-// Between pixels of several bytes and the planes in which some formats store each of those bytes apart.
+// Between pixels of several bytes and planes, each of which holds one of those bytes of every pixel.
 #pragma once
 
 #include "core/memory.h"
