@@ -100,10 +100,6 @@ WholeImage::WholeImage(BitmapRecord& bitmap)
     if (!copy_.empty()) ReadStorage(bitmap, 0, copy_);
 }
 
-void WholeImage::Commit() {
-    if (!copy_.empty()) WriteStorage(bitmap_, 0, copy_);
-}
-
 }  // namespace mivo
 
 using namespace mivo;

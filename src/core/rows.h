@@ -33,16 +33,13 @@ private:
     Bytes copy_;  // of a temporary file's row
 };
 
-// All the rows at once, for work that crosses them in no order. A temporary file is read into memory whole.
+// All the rows at once, for work that crosses them in no order. A temporary file is read into memory whole, and
+// not written back.
 class WholeImage {
 public:
     explicit WholeImage(BitmapRecord& bitmap);
 
-    ByteSpan Pixels() const { return pixels_; }
     uint8_t* Row(int row) const { return pixels_.data() + static_cast<size_t>(row) * bitmap_.BytesPerLine; }
-
-    // Must follow any change.
-    void Commit();
 
 private:
     BitmapRecord& bitmap_;

@@ -17,7 +17,6 @@ public:
     Stream& Output() const { return stream_; }
 
     void SetByteOrder(std::endian order) { order_ = order; }
-    std::endian ByteOrder() const { return order_; }
 
     int64_t Position() const { return bufferStart_ + static_cast<int64_t>(used_); }
     void Seek(int64_t position);
