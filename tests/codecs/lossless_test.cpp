@@ -6,6 +6,7 @@
 #include "support/format_cases.h"
 #include "support/resources.h"
 #include "support/stream_end.h"
+#include "support/tools.h"
 
 namespace mivo::test {
 namespace {
@@ -110,6 +111,40 @@ TEST_F(Lossless, AgreesWithTheModelHoweverTheRowsAreFed) {
             const size_t bufferSize = 1 << random() % 10;
             EXPECT_TRUE(Compress(bitmap, rows, rowsPerCall, bufferSize) == stream);
             EXPECT_TRUE(Decompress(bitmap, stream, 12 - rowsPerCall, 513 - bufferSize) == rows);
+        }
+    }
+}
+
+// Rows of a picture as the stream takes them: grey values, or blue, green and red.
+Data RowsOf(const Image& image, int bits) {
+    Data rows;
+    for (const COLORREF pixel : image.pixels) {
+        if (bits == 8) {
+            rows.push_back(GetGValue(pixel));
+        } else {
+            rows.insert(rows.end(), {GetBValue(pixel), GetGValue(pixel), GetRValue(pixel)});
+        }
+    }
+    return rows;
+}
+
+// Long runs of one value: matches of the whole look-ahead at distance 1, and blocks that lose all their bits.
+TEST_F(Lossless, AgreesWithTheModelOnBlankPagesAndText) {
+    const std::string pnm = MustRun("pbmtext 'Sphinx of black quartz, judge my vow' | pamenlarge 2");
+    const Image text = ParsePnm({pnm.begin(), pnm.end()});
+    const auto blank = [](int width, int height, COLORREF color) {
+        return Image{width, height, std::vector(size_t(width) * height, color)};
+    };
+    const Image pictures[] = {text, blank(301, 90, RGB(255, 255, 255)), blank(64, 40, RGB(0, 0, 0))};
+    for (const Image& image : pictures) {
+        for (const int bits : {8, 24}) {
+            SCOPED_TRACE(testing::Message() << image.width << " x " << image.height << " x " << bits);
+            const BitmapRecord bitmap = StreamRows(image.width, image.height, bits);
+            const Data rows = RowsOf(image, bits);
+            const Data stream = Header(image.width, image.height, bits)
+                                    .Append(ModelLzari(ModelBlocks(ModelLayout(rows, image.width, bits / 8))));
+            EXPECT_TRUE(Compress(bitmap, rows, 7, 100) == stream);
+            EXPECT_TRUE(Decompress(bitmap, stream, 5, 64) == rows);
         }
     }
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "support/format_cases.h"
 #include "support/resources.h"
 #include "support/tools.h"
@@ -168,11 +171,39 @@ TEST(CompressFile, DamagedSourceSurvivesAsItsOwnDestination) {
     EXPECT_EQ(ReadFileBytes("source"), cut);
 }
 
+// A disk that takes this many more bytes, and then no more.
+int64_t roomLeft = 0;
+
+int MV_CDECL WriteWhileThereIsRoom(int handle, const void* bytes, int count) {
+    const auto room = static_cast<DWORD>(std::clamp<int64_t>(roomLeft, 0, count));
+    roomLeft -= count;
+    DWORD done = 0;
+    WriteFile(reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle)), bytes, room, &done, nullptr);
+    return static_cast<int>(done);
+}
+
+// Down to the very last byte, which only ending the run writes.
 TEST(CompressFile, FailureOfTheLastWriteIsTheResult) {
-    SaveGradients("source", FmtPcx);
-    MV_RedirectIO(nullptr, nullptr, [](int, const void*, int count) { return count - 1; }, nullptr, nullptr);
-    EXPECT_EQ(MV_CompressPCX("source", "out", CompressJfif, kFine, 0), ErrWrite);
-    MV_RedirectIO(nullptr, nullptr, nullptr, nullptr, nullptr);
+    SaveGradients("top-down.pcx", FmtPcx);
+    SaveGradients("bottom-up.bmp", FmtBmp);
+    Bitmap bitmap = FromImage(Gradients(kWidth, kHeight));
+    const std::function<int()> compressions[] = {
+        [] { return MV_CompressPCX("top-down.pcx", "out", CompressJfif, kFine, 0); },
+        [] { return MV_CompressBMP("bottom-up.bmp", "out", CompressTiffJpeg, kFine, 0); },
+        [] { return MV_CompressALL("bottom-up.bmp", "out", CompressContainer, kFine, 0); },
+        [&] { return MV_CompressBitmap(&bitmap, "out", CompressJfif, kFine, 0); },
+    };
+    for (const auto& compress : compressions) {
+        SCOPED_TRACE(&compress - compressions);
+        ASSERT_EQ(compress(), StatusOk);
+        const auto size = static_cast<int64_t>(ReadFileBytes("out").size());
+        for (const int64_t room : {int64_t{0}, size / 2, size - 1}) {
+            roomLeft = room;
+            MV_RedirectIO(nullptr, nullptr, WriteWhileThereIsRoom, nullptr, nullptr);
+            EXPECT_EQ(compress(), ErrWrite) << room << " of " << size;
+            MV_RedirectIO(nullptr, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
 }
 
 TEST(CompressFile, StorageRunningOutGivesAnErrorOrThePicture) {
@@ -194,7 +225,8 @@ TEST(AlphaFile, HoldsTheFourthBytesTopLineFirst) {
     for (const auto& [destination, alpha] : {std::pair("out.dat", "out.ALF"),
                                              {"bare", "bare.ALF"},
                                              {"two.dots.dat", "two.ALF"},
-                                             {"dir.old/out.dat", "dir.old/out.ALF"}}) {
+                                             {"dir.old/out.dat", "dir.old/out.ALF"},
+                                             {"dir.old\\out.dat", "dir.old\\out.ALF"}}) {
         for (const int view : {ViewTopDown, ViewBottomUp}) {
             WriteTga32("source", view);
             ASSERT_EQ(MV_CompressTGA("source", destination, CompressJfif, kFine, 0, 1), StatusOk);

@@ -175,6 +175,16 @@ TEST(Twain, ASourceIsNotTrusted) {
         EXPECT_EQ(Acquire(bitmap), ErrBadImageSize) << "field " << lie.field;
         EXPECT_FALSE(bitmap.Flags & BmpFlagAllocated);
     }
+
+    // A palette of more colours than its record holds is cut to those that the picture has.
+    Scanner scanner;
+    scanner.batches = {{{{1, 1, {9}}, TwainPixelPalette, 0, PaletteType::Rgb}}};
+    scanner.tamper = [](Data data, void* answer) {
+        if (data == Data::Palette8) static_cast<Palette8*>(answer)->count = UINT16_MAX;
+    };
+    Bitmap bitmap;
+    ASSERT_EQ(Acquire(bitmap), StatusOk);
+    EXPECT_EQ(ImageOf(bitmap).pixels[0], RGB(9, 1, 2));
 }
 
 TEST(Twain, PropertiesAreTriedKeptAndAppliedInOrder) {
