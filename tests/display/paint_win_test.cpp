@@ -2,6 +2,7 @@
 
 #include "display/reference.h"
 #include "support/desktop_win.h"
+#include "support/hooks_win.h"
 #include "support/resources.h"
 
 namespace mivo::test {
@@ -45,6 +46,33 @@ TEST(Paint, ShowsEveryLayoutUprightInItsColours) {
             }
         }
         EXPECT_FALSE(picture.Flags & BmpFlagAccessed);
+    }
+}
+
+template <int Bits>
+int WINAPI ShallowDeviceCaps(HDC dc, int index) {
+    return index == BITSPIXEL ? Bits : GetDeviceCaps(dc, index);
+}
+
+// Wine has no device of 1 or 4 bits, so the canvas claims the depth and shows the colours that GDI makes of the rows.
+template <int Bits>
+void ExpectReducedOnDevice(BitmapRecord& picture, unsigned mode) {
+    const ScopedMode scoped(DispDitheredPaint | mode);
+    const ReplacedImport caps("GetDeviceCaps", reinterpret_cast<void*>(ShallowDeviceCaps<Bits>));
+    const Canvas canvas(picture.Width, picture.Height);
+    const PaintPalette palette(canvas, picture);
+    ASSERT_EQ(MV_PaintDevice(nullptr, canvas, &picture, nullptr, 0, 0), StatusOk);
+    EXPECT_EQ(canvas.Pixels(), Reduced(ImageOf(picture), Bits, mode)) << Bits << " bits, mode " << mode;
+}
+
+TEST(Paint, ReducesForShallowDevices) {
+    for (const Layout& layout : {Layout{8}, Layout{24, OrderRgb, ViewTopDown}, Layout{32}}) {
+        Bitmap picture = MakePicture(27, 21, layout);
+        for (const unsigned mode : std::initializer_list<unsigned>{
+                 0, DispIndexedPaint, DispOrderedDither | DispClusteredScreen, DispIndexedPaint | DispOrderedDither}) {
+            ExpectReducedOnDevice<1>(picture, mode);
+            ExpectReducedOnDevice<4>(picture, mode);
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 // DDBs, the clipboard, screen capture and drawing into a bitmap.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "display/reference.h"
 #include "support/desktop_win.h"
 #include "support/dibs.h"
@@ -143,6 +145,68 @@ TEST(Capture, SeesWhatWasPaintedInAWindow) {
         EXPECT_EQ(MV_ScreenCaptureBitmap(screen.dc, &captured, &bad), ErrBadParameter);
     }
     EXPECT_EQ(MV_ScreenCaptureBitmap(screen.dc, &captured, nullptr), ErrBadParameter);
+}
+
+// Each call that makes GDI objects, failing at its nth allocation for n = 1, 2, ... until it succeeds.
+TEST(Gdi, AFailedCallGivesBackWhatItTook) {
+    const Screen screen;
+    const Canvas page(60, 60);
+    const RECT area = {0, 0, 60, 60};
+    for (const Layout& layout : {Layout{1}, {8}, {16}, {24, OrderRgb, ViewTopDown}}) {
+        Bitmap picture = MakePicture(27, 21, layout);
+        HBITMAP ddb = MV_ConvertToDDB(screen.dc, &picture);
+        const ScratchClipboard clipboard;
+        ASSERT_EQ(MV_CopyToClipboard(nullptr, &picture), StatusOk);
+        const std::pair<const char*, std::function<bool()>> kCalls[] = {
+            {"MV_ConvertToDDB",
+             [&] {
+                 HBITMAP made = MV_ConvertToDDB(screen.dc, &picture);
+                 return made && DeleteObject(made);
+             }},
+            {"MV_ConvertFromDDB",
+             [&] {
+                 Bitmap made;
+                 return MV_ConvertFromDDB(screen.dc, &made, ddb, nullptr) == StatusOk;
+             }},
+            {"MV_ScreenCaptureBitmap",
+             [&] {
+                 Bitmap made;
+                 return MV_ScreenCaptureBitmap(screen.dc, &made, &area) == StatusOk;
+             }},
+            {"MV_CreateMivoDC",
+             [&] {
+                 HDC made = MV_CreateMivoDC(&picture);
+                 return made && MV_DeleteMivoDC(made);
+             }},
+            {"MV_CreatePaintPalette",
+             [&] {
+                 HPALETTE made = MV_CreatePaintPalette(page, &picture);
+                 return made ? DeleteObject(made) : layout.bits > 8;
+             }},
+            {"MV_PrintBitmapExt", [&] { return !!MV_PrintBitmapExt(page, &picture, 1, 1, 40, 30, FALSE); }},
+            {"MV_PrintBitmapFast", [&] { return !!MV_PrintBitmapFast(page, &picture, 1, 1, 40, 30, FALSE); }},
+            {"MV_PaintDCEffect",
+             [&] {
+                 return MV_PaintDCEffect(page, &picture, nullptr, nullptr, &area, nullptr, SRCCOPY,
+                                         PaintEffectSpiralOut) == StatusOk;
+             }},
+            {"MV_CopyFromClipboard",
+             [&] {
+                 Bitmap made;
+                 return MV_CopyFromClipboard(nullptr, &made) == StatusOk;
+             }},
+        };
+        for (const auto& [name, call] : kCalls) {
+            for (int n = 1;; ++n) {
+                const LeakCheck leaks;
+                const FailingAllocation failing(n);
+                const bool succeeded = call();
+                ASSERT_NE(succeeded, failing.Fired()) << name << " at allocation " << n << ", " << layout;
+                if (succeeded) break;
+            }
+        }
+        DeleteObject(ddb);
+    }
 }
 
 TEST(BitmapDc, DrawsStraightIntoThePicture) {
