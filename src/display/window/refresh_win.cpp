@@ -1,5 +1,5 @@
 // Bringing the real window into line with what it holds.
-#include "display/mode.h"
+#include "core/screen.h"
 #include "display/window/window_win.h"
 
 namespace mivo {
