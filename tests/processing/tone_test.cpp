@@ -159,6 +159,7 @@ TEST(Tone, HueAndSaturation) {
                 [&](COLORREF color) { return ChangedInHsv(color, add); });
         }
         ExpectRecolored(source, [](auto* b) { return MV_ChangeBitmapHue(b, 360); }, std::identity());
+        ExpectRecolored(source, [](auto* b) { return MV_ChangeBitmapSaturation(b, -5); }, std::identity());
     });
 }
 
