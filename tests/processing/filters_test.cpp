@@ -174,7 +174,7 @@ TEST(Filters, TheLargestWindowDoesNotOverflow) {
 
 TEST(Filters, MediansAgreeWithPillow) {
     for (const int size : {3, 7}) {
-        Bitmap bitmap = MakePicture(90, 40);
+        Bitmap bitmap = MakePicture(700, 12);  // a line of more than one piece
         WriteFileBytes("in.ppm", ToPpm(ImageOf(bitmap)));
         MustRun("python3 -c \"from PIL import Image, ImageFilter as F; Image.open('in.ppm').filter(F.MedianFilter(" +
                 std::to_string(size) + ")).save('out.ppm')\"");
