@@ -165,7 +165,7 @@ int MV_API MV_HistoContrastBitmap(BitmapRecord* bitmap, int change);
 /* Turns every hue, in 256ths of the circle. An angle that comes to no step changes no colour. */
 int MV_API MV_ChangeBitmapHue(BitmapRecord* bitmap, int degrees);
 
-/* Raising the saturation tints grey red. */
+/* Raising the saturation tints grey red. A change that comes to no step, from -5 to 1, changes no colour. */
 int MV_API MV_ChangeBitmapSaturation(BitmapRecord* bitmap, int change);
 
 /* ---- Colour planes ---- */

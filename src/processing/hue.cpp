@@ -9,8 +9,10 @@ namespace {
 
 enum HsvComponent { Hue, Saturation };
 
+// The way to HSV and back is not exact, and would shift colours that are to stay: without a step, nothing changes.
 template <class Change>
-void ChangeComponent(BitmapRecord& bitmap, HsvComponent component, Change change) {
+void ChangeComponent(BitmapRecord& bitmap, HsvComponent component, int step, Change change) {
+    if (step == 0) return Recolor(bitmap, [](ByteSpan, ChannelOrder) {}, EntryFlags::Drop);
     const auto changeLine = [&](ByteSpan line, ChannelOrder order) {
         const int pixels = static_cast<int>(line.size() / kColorChannels);
         if (order == OrderRgb) SwapRedBlue(line, pixels, 24);
@@ -24,14 +26,12 @@ void ChangeComponent(BitmapRecord& bitmap, HsvComponent component, Change change
 
 void ChangeHue(BitmapRecord& bitmap, int degrees) {
     const auto step = static_cast<uint8_t>(int64_t{degrees} * kLevels / 360);
-    // The way to HSV and back is not exact, and would shift colours that are to stay.
-    if (step == 0) return Recolor(bitmap, [](ByteSpan, ChannelOrder) {}, EntryFlags::Drop);
-    ChangeComponent(bitmap, Hue, [step](uint8_t hue) { return static_cast<uint8_t>(hue + step); });
+    ChangeComponent(bitmap, Hue, step, [step](uint8_t hue) { return static_cast<uint8_t>(hue + step); });
 }
 
 void ChangeSaturation(BitmapRecord& bitmap, int change) {
     const int shift = ScaleChange(change, kMaxLevel);
-    ChangeComponent(bitmap, Saturation, [shift](uint8_t saturation) { return ClampLevel(saturation + shift); });
+    ChangeComponent(bitmap, Saturation, shift, [shift](uint8_t saturation) { return ClampLevel(saturation + shift); });
 }
 
 }  // namespace

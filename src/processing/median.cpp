@@ -38,14 +38,22 @@ void PickMedians(const uint8_t* sorted, size_t step, size_t size, uint8_t* __res
     }
 }
 
+// A line is done a piece at a time, so that its sorted columns stay in the nearest cache.
+constexpr size_t kPieceSize = 2048;
+
 void MedianFilter3x3(BitmapRecord& bitmap) {
     LineWindow window(bitmap, kSmallWindow, 1);
     const size_t step = window.Channels();
-    const size_t padded = window.LineSize() + 2 * step;
-    Bytes sorted(CheckedSize(int64_t{kSmallWindow} * padded, ErrNoMemory));
+    Bytes sorted(kSmallWindow * (std::min(kPieceSize, window.LineSize()) + 2 * step));
     window.RunWide([&](ByteSpan line) {
-        SortColumns(window.At(0) - step, window.At(1) - step, window.At(2) - step, padded, sorted.data());
-        PickMedians(sorted.data(), step, line.size(), line.data());
+        const uint8_t* const above = window.At(0) - step;
+        const uint8_t* const middle = window.At(1) - step;
+        const uint8_t* const below = window.At(2) - step;
+        for (size_t start = 0; start < line.size(); start += kPieceSize) {
+            const size_t size = std::min(kPieceSize, line.size() - start);
+            SortColumns(above + start, middle + start, below + start, size + 2 * step, sorted.data());
+            PickMedians(sorted.data(), step, size, &line[start]);
+        }
     });
 }
 

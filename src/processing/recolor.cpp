@@ -9,7 +9,7 @@ void RecolorPalette(BitmapRecord& bitmap, ColorChange change, EntryFlags flags, 
     RequirePalette(bitmap);
     Progress progress(1, firstPercent);
     PALETTEENTRY entries[kMaxColors];
-    const UINT count = GetPaletteEntries(ActivePalette(bitmap), 0, ColorsAtDepth(bitmap.BitsPerPixel), entries);
+    const UINT count = GetPaletteEntries(ActivePalette(bitmap), 0, ColorCount(bitmap), entries);
     for (UINT i = 0; i < count; ++i) {
         PALETTEENTRY& entry = entries[i];
         uint8_t rgb[] = {entry.peRed, entry.peGreen, entry.peBlue};

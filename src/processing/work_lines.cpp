@@ -3,8 +3,11 @@
 namespace mivo {
 namespace {
 
+// Only a whole ramp has indices that are levels: a shorter one, as a loader may keep from a file, has to be dithered
+// to, or its pixels would come out as indices past its end.
 bool IsGreyRamp(const BitmapRecord& bitmap) {
-    return bitmap.BitsPerPixel == 8 && GetGreyRampKind(bitmap) == GreyRampKind::Rising;
+    return bitmap.BitsPerPixel == 8 && ColorCount(bitmap) == kMaxColors &&
+           GetGreyRampKind(bitmap) == GreyRampKind::Rising;
 }
 
 PixelFormat StoredFormat(const BitmapRecord& bitmap) {

@@ -103,6 +103,27 @@ TEST(Filters, NoReadyMadeKernelAnswersToAFlatPicture) {
     }
 }
 
+// A loader keeps a file's short palette: 16 greys at 8 bits are a ramp whose indices are not levels.
+TEST(Filters, AShortGreyRampIsDitheredTo) {
+    std::vector<RGBQUAD> palette(256, RGBQUAD{0, 0, 255, 0});
+    for (int i = 0; i < 16; ++i) palette[i] = {BYTE(17 * i), BYTE(17 * i), BYTE(17 * i), 0};
+    Bitmap source;
+    ASSERT_EQ(MV_CreateBitmap(&source, AllocTypeDefault, 6, 3, 8, 0, palette.data(), ViewBottomUp), StatusOk);
+    for (int row = 0; row < 3; ++row) {
+        const uint8_t indices[8] = {0, 5, 15, 3, 9, uint8_t(row), 0, 0};
+        MV_PutBitmapRow(&source, indices, row, sizeof indices);
+    }
+    source.ColourCount = 16;
+    const Kernel kernels[] = {{1, 128, 3, 0, 1, 0, 0, 0, 0, 0, -1, 0}, {1, 0, 3, -1, -1, -1, -1, 9, -1, -1, -1, -1}};
+    for (const Kernel& kernel : kernels) {
+        Bitmap bitmap = CopyOf(source);
+        bitmap.ColourCount = 16;
+        ASSERT_EQ(MV_SpatialFilterBitmap(&bitmap, reinterpret_cast<const SpatialFilterRecord*>(kernel.data())),
+                  StatusOk);
+        EXPECT_EQ(RawOf(bitmap), Encoded(source, Convolved(ColorsOf(source), kernel))) << "bias " << kernel[1];
+    }
+}
+
 int64_t Mean(Levels& window) {
     return std::accumulate(window.begin(), window.end(), int64_t{0}) / std::ssize(window);
 }
@@ -153,7 +174,7 @@ TEST(Filters, TheLargestWindowDoesNotOverflow) {
 
 TEST(Filters, MediansAgreeWithPillow) {
     for (const int size : {3, 7}) {
-        Bitmap bitmap = MakePicture(90, 40);
+        Bitmap bitmap = MakePicture(700, 12);  // a line of more than one piece
         WriteFileBytes("in.ppm", ToPpm(ImageOf(bitmap)));
         MustRun("python3 -c \"from PIL import Image, ImageFilter as F; Image.open('in.ppm').filter(F.MedianFilter(" +
                 std::to_string(size) + ")).save('out.ppm')\"");

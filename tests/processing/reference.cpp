@@ -20,10 +20,12 @@ Image Dithered(BitmapRecord& bitmap, const Image& colors) {
     record.ColourOrder = OrderRgb;
     record.DitherMethod = DitherFloydSteinberg;
     EXPECT_EQ(MV_StartDithering(&record, palette, bitmap.ColourCount), StatusOk);
+    // The engine packs as few bits as the colours need, which a short palette of 8 bits does not store.
+    const int packed = bitmap.ColourCount <= 2 ? 1 : bitmap.ColourCount <= 16 ? 4 : 8;
     std::vector<uint8_t> row(colors.width);
     const Image indices = MakeImage(colors.width, colors.height, [&](int x, int y) {
         if (x == 0) MV_DitherLine(&record, &colors.pixels[y * colors.width], row.data());
-        return RawPixel(row.data(), x, bitmap.BitsPerPixel);
+        return RawPixel(row.data(), x, packed);
     });
     MV_StopDithering(&record);
     return indices;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "reference.h"
 #include "support/tools.h"
@@ -121,6 +122,18 @@ TEST(Tone, PaletteSlotsAndEntryFlags) {
     MV_InvertBitmap(&bitmap);
     MV_ChangeBitmapHue(&bitmap, 120);
     EXPECT_EQ(first(bitmap), (std::array{2, 255, 0, 255}));
+
+    // Only the colours that the bitmap counts are its own.
+    Bitmap counted = MakePicture(3, 3, {8});
+    std::array<RGBQUAD, 256> before;
+    MV_GetBitmapColors(&counted, 0, 256, before.data());
+    counted.ColourCount = 16;
+    EXPECT_EQ(MV_InvertBitmap(&counted), StatusOk);
+    EXPECT_EQ(MV_ChangeBitmapSaturation(&counted, 500), StatusOk);
+    std::array<RGBQUAD, 256> after;
+    MV_GetBitmapColors(&counted, 0, 256, after.data());
+    EXPECT_NE(after[15].rgbGreen, before[15].rgbGreen);
+    EXPECT_EQ(std::memcmp(&after[16], &before[16], 240 * sizeof(RGBQUAD)), 0);
 }
 
 COLORREF ChangedInHsv(COLORREF color, const std::function<void(uint8_t*)>& change) {
@@ -146,6 +159,7 @@ TEST(Tone, HueAndSaturation) {
                 [&](COLORREF color) { return ChangedInHsv(color, add); });
         }
         ExpectRecolored(source, [](auto* b) { return MV_ChangeBitmapHue(b, 360); }, std::identity());
+        ExpectRecolored(source, [](auto* b) { return MV_ChangeBitmapSaturation(b, -5); }, std::identity());
     });
 }
 
