@@ -73,15 +73,15 @@ TEST(LoadFile, AFileOfNoReportedOrderGivesEveryDepthAndOrder) {
 
     Bitmap truth = FromImage(image);
     const File ordered = Saved(truth, FmtBmp);
-    for (const int bits : {0, 1, 4, 8, 16, 24, 32}) {
+    for (const int bits : {0, 1, 2, 4, 8, 16, 24, 32}) {
         for (const int order : {int{OrderUnspecified}, int{OrderRgb}, int{OrderBgr}, 5}) {
             SCOPED_TRACE(testing::Message() << bits << " bits in order " << order);
             Bitmap loaded, expected;
             ASSERT_EQ(MV_LoadBitmap("in", &loaded, bits, order), StatusOk);
             ASSERT_EQ(Load(ordered, expected, bits, order), StatusOk);
             EXPECT_EQ(ImageOf(loaded), ImageOf(expected));
-            EXPECT_EQ(loaded.BitsPerPixel, bits == 0 ? 24 : bits);
-            if (IsOrder(order) && bits > 8) EXPECT_EQ(loaded.ColourOrder, order);
+            EXPECT_EQ(loaded.BitsPerPixel, bits == 0 || bits == 2 ? 24 : bits);
+            EXPECT_TRUE(!IsOrder(order) || loaded.BitsPerPixel <= 8 || loaded.ColourOrder == order);
         }
     }
     Bitmap exact;

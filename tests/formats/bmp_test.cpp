@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "support/format_cases.h"
 #include "support/tools.h"
 
@@ -28,6 +30,32 @@ TEST(Bmp, WritesItsHeadersExactly) {
     ASSERT_EQ(MV_FileInfoMemory(windows.data(), &info, 54), StatusOk);
     EXPECT_EQ(std::tuple(info.XResolution, info.YResolution, info.HeaderSize), std::tuple(300, 150, 48));
     EXPECT_STREQ(info.Name, "DUMMY");
+}
+
+TEST(Bmp, EachHeaderIsReportedAsItsOwnKindAndLoadsAsWindows) {
+    Bitmap picture = MakePicture(5, 3, {4});
+    const std::tuple<int, int, int> kinds[] = {
+        {BmpKindWindows, FmtBmp, 40 + 4 * 16}, {BmpKindOs2, FmtBmpOs2, 0}, {BmpKindOs2v2, FmtBmpOs2v2, 0}};
+    for (const auto& [kind, format, headerSize] : kinds) {
+        ASSERT_EQ(MV_SaveBMPBitmap("out", &picture, 4, kind), StatusOk);
+        FileInfoRecord info;
+        ASSERT_EQ(MV_FileInfo("out", &info), StatusOk);
+        EXPECT_EQ(std::tuple(+info.Format, info.HeaderSize, info.ViewPerspective, info.ColourOrder),
+                  std::tuple(format, headerSize, +ViewBottomUp, +OrderRgb));
+        Bitmap loaded;
+        ASSERT_EQ(MV_LoadBMPBitmap("out", &loaded), StatusOk);
+        EXPECT_EQ(loaded.SourceFormat, FmtBmp);
+        EXPECT_EQ(ImageOf(loaded), ImageOf(picture));
+    }
+
+    // Only the horizontal field tells whether a Windows header gives a resolution. Headers fills in the vertical one.
+    File file = Headers(1, 1, 8, BI_RGB).U32({0});
+    for (const auto& [horizontal, dpi] : {std::pair{0, 0}, {3937, 100}}) {
+        std::memcpy(&file[38], &horizontal, 4);
+        FileInfoRecord info;
+        ASSERT_EQ(MV_FileInfoMemory(file.data(), &info, unsigned(file.size())), StatusOk);
+        EXPECT_EQ(std::pair(info.XResolution, info.YResolution), std::pair(dpi, dpi));
+    }
 }
 
 TEST(Bmp, DecodesRunsDeltasAndOverruns) {
