@@ -64,6 +64,34 @@ TEST(Bmp, DecodesRunsDeltasAndOverruns) {
     EXPECT_EQ(StoredRows(Headers(8, 1, 4, BI_RLE4).U8({5, 0x12, 0, 3, 0x32, 0x10})), (File{0x12, 0x12, 0x13, 0x21}));
 }
 
+// A file that ends before its last pixel is an error, but the rows before that reach the callback. Only the padding or
+// the end code after the last pixel may be missing.
+TEST(Bmp, RowsBeforeTheEndOfTheDataAreDelivered) {
+    Bitmap picture = MakePicture(5, 4, {8});
+    const File plain = Saved(picture, FmtBmp);
+    const File runs = Headers(2, 3, 8, BI_RLE8).U8({2, 7, 0, 0, 2, 8, 0, 0, 2, 9, 0, 0, 0, 1});
+    const File stored = StorageOf(picture);
+    const File runRows = {7, 7, 0, 0, 8, 8, 0, 0, 9, 9, 0, 0};
+    const struct {
+        const File& file;
+        size_t size;
+        int status, rows;
+        const File& expected;
+        size_t rowBytes;
+    } cases[] = {{plain, 1078 + 2 * 8 + 3, ErrRead, 2, stored, 8},
+                 {plain, 1078 + 3 * 8 + 5, StatusOk, 4, stored, 8},
+                 {runs, 70 + 5, ErrRead, 1, runRows, 4},
+                 {runs, 70 + 10, StatusOk, 3, runRows, 4}};
+    for (const auto& c : cases) {
+        Bitmap bitmap;
+        RowCollector rows;
+        EXPECT_EQ(MV_LoadMemory(c.file.data(), &bitmap, 0, OrderBgr, 0, RowCollector::Collect, &rows, unsigned(c.size)),
+                  c.status)
+            << c.size;
+        EXPECT_EQ(rows.bytes, File(c.expected.begin(), c.expected.begin() + c.rows * c.rowBytes)) << c.size;
+    }
+}
+
 TEST(Bmp, ReadsTopDownFilesArraysAndShortPalettes) {
     const Image upright = {1, 2, {RGB(0, 0, 1), RGB(0, 0, 3)}};
     EXPECT_EQ(Shown(Headers(1, -2, 8, BI_RGB).U32({1}).U8({3})), upright);
