@@ -4,6 +4,7 @@
 
 #include "support/faulty_disk.h"
 #include "support/format_cases.h"
+#include "support/resources.h"
 #include "support/tools.h"
 
 namespace mivo::test {
@@ -163,6 +164,27 @@ TEST(OneFormat, ScalingFillsEveryRowOfAnAllocatedBitmap) {
         RowCollector rows;
         ASSERT_EQ(MV_LoadBMPFile("in", &target, RowCollector::Collect, 4, &rows), StatusOk);
         EXPECT_EQ(std::tuple(rows.rows, target.Width, target.BytesPerLine), std::tuple(height, 17, 12));
+    }
+}
+
+// Scaling and dithering a format's rows into a bitmap of its own take memory of their own. Failing any of it gives an
+// error or the same rows, and leaves nothing behind.
+TEST(OneFormat, ScalingSurvivesEveryFailedAllocation) {
+    SaveAsBmp("in", 13, 9, {24});
+    RowCollector expected;
+    Bitmap target = MakePicture(17, 5, {8});
+    ASSERT_EQ(MV_LoadBMPFile("in", &target, RowCollector::Collect, 4, &expected), StatusOk);
+    for (int n = 1, fired = true; fired; ++n) {
+        const LeakCheck leaks;
+        Bitmap again = MakePicture(17, 5, {8});
+        RowCollector rows;
+        const int status = [&] {
+            const FailingAllocation failing(n);
+            const int result = MV_LoadBMPFile("in", &again, RowCollector::Collect, 4, &rows);
+            fired = failing.Fired();
+            return result;
+        }();
+        ASSERT_TRUE(status == StatusOk ? rows.bytes == expected.bytes : fired) << "allocation " << n;
     }
 }
 
