@@ -168,8 +168,8 @@ TEST(OneFormat, ScalingFillsEveryRowOfAnAllocatedBitmap) {
 }
 
 // Scaling and dithering a format's rows into a bitmap of its own take memory of their own. Failing any of it gives an
-// error or the same rows, and leaves nothing behind.
-TEST(OneFormat, ScalingSurvivesEveryFailedAllocation) {
+// error or the same rows, and leaves nothing behind; so does a callback that stops at any row.
+TEST(OneFormat, ScalingSurvivesEveryFailedAllocationAndStop) {
     SaveAsBmp("in", 13, 9, {24});
     RowCollector expected;
     Bitmap target = MakePicture(17, 5, {8});
@@ -185,6 +185,12 @@ TEST(OneFormat, ScalingSurvivesEveryFailedAllocation) {
             return result;
         }();
         ASSERT_TRUE(status == StatusOk ? rows.bytes == expected.bytes : fired) << "allocation " << n;
+    }
+    for (int stopAt = 0; stopAt < expected.calls; ++stopAt) {
+        Bitmap again = MakePicture(17, 5, {8});
+        RowCollector rows{stopAt};
+        EXPECT_EQ(MV_LoadBMPFile("in", &again, RowCollector::Collect, 4, &rows), RowCollector::kStop);
+        EXPECT_EQ(rows.calls, stopAt + 1);
     }
 }
 
