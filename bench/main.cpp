@@ -1,6 +1,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -83,6 +84,14 @@ void Require(bool condition, std::source_location where) {
     std::exit(EXIT_FAILURE);
 }
 
+// Whether the name holds the filter, in either case: "bmp" finds the BMP rows.
+bool Matches(std::string_view name, std::string_view filter) {
+    const auto same = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    return std::ranges::search(name, filter, same).begin() != name.end() || filter.empty();
+}
+
 }  // namespace mivo::bench
 
 int main(int argc, char** argv) {
@@ -92,7 +101,7 @@ int main(int argc, char** argv) {
     cv::setNumThreads(0);
     std::puts("| workload | ms | peer | peer ms | ratio | limit |\n|---|---:|---|---:|---:|---:|");
     for (const Workload* workload : Workloads()) {
-        if (std::string_view(workload->name).find(filter) != std::string_view::npos) PrintRow(*workload);
+        if (Matches(workload->name, filter)) PrintRow(*workload);
     }
     return EXIT_SUCCESS;
 }

@@ -104,7 +104,7 @@ enum LoadFlag {
  *
  * The record is initialised afresh: what it held is overwritten, not freed. Even without LoadFlagAllocate it may be
  * given a palette, so call MV_FreeBitmap afterwards. The callback may be NULL. A file that ends early is an error, but
- * the rows before that have been delivered. */
+ * the rows before that have been delivered. A resolution that the file does not give is 0. */
 int MV_API MV_LoadFile(const char* fileName, BitmapRecord* bitmap, int bits, int colourOrder, unsigned int flags,
                        RowCallback callback, void* userData);
 

@@ -14,7 +14,8 @@ enum BmpKind { BmpKindWindows = 1, BmpKindOs2 = 2, BmpKindOs2v2 = 3 };
 int MV_API MV_LoadBMPFile(const char* fileName, BitmapRecord* bitmap, RowCallback callback, int bits, void* userData);
 int MV_API MV_LoadBMPBitmap(const char* fileName, BitmapRecord* bitmap);
 
-/* Writes 1, 4, 8 or 24 bits, uncompressed. A `kind` that is no BmpKind is taken as a FileFormat. */
+/* Writes 1, 4, 8 or 24 bits, uncompressed; 0 keeps the bitmap's depth and colours, and 1 bit is black and white. A
+ * `kind` that is no BmpKind is taken as a FileFormat. */
 int MV_API MV_SaveBMPBitmap(const char* fileName, BitmapRecord* bitmap, int bits, int kind);
 
 /* ---- GIF ---- */

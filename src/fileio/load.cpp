@@ -18,7 +18,8 @@ public:
     AnyFileLoader(BitmapRecord& bitmap, const LoadRequest& request, const FileInfoRecord& info)
         : Loader(bitmap, {(request.flags & LoadFlagStore) != 0, request.callback, request.userData}, request.flags),
           bits_(request.bits),
-          order_(IsOrder(request.order) ? request.order : info.ColourOrder) {
+          order_(IsOrder(request.order) ? request.order : info.ColourOrder),
+          probed_{info.XResolution, info.YResolution} {
         if (IsDepth(bits_) || IsDepth(info.BitsPerPixel)) {
             Initialise(info.Width, info.Height, info.BitsPerPixel);
         } else {
@@ -37,6 +38,11 @@ private:
         Initialise(picture.width, picture.height, picture.bits);
         if (Flags() & LoadFlagAllocate) AllocateStorage(bitmap_);
         TakeOver(picture);
+        // What the header does not say, the description may; and a resolution that nothing gives stays unknown (0).
+        if (!picture.resolution) {
+            bitmap_.XResolution = probed_.x;
+            bitmap_.YResolution = probed_.y;
+        }
 
         const int bits = bitmap_.BitsPerPixel;
         const bool dither = IsPaletteDepth(bits) && (bits < picture.bits || (Flags() & LoadFlagFixedPalette));
@@ -54,6 +60,7 @@ private:
 
     int bits_;
     int order_;
+    Resolution probed_;
 };
 
 // A format's own loaders: the record as it comes in tells what is wanted.

@@ -63,7 +63,8 @@ int MV_API MV_Resize(void* line, int row, int bits, int* newWidth, int* repeat, 
     return Guard([&] {
         Require(line && newWidth && repeat && state && row >= 0 && IsDepth(bits), ErrBadParameter);
         *newWidth = state->columns.NewSize();
-        *repeat = state->Repeats(row);
+        // Rows of one height pass one for one, however many the caller sends.
+        *repeat = state->rows.NewSize() == state->rows.OldSize() ? 1 : state->Repeats(row);
         if (*repeat == 0 || *newWidth == state->columns.OldSize()) return;
         auto* const bytes = static_cast<uint8_t*>(line);
         state->copy.assign(bytes, bytes + RowBytes(state->columns.OldSize(), bits));

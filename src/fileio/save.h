@@ -111,9 +111,10 @@ void SaveFile(Stream& file, BitmapRecord* bitmap, SaveRequest request);
 // The body of MV_Save...Bitmap: returns a status, and does not throw.
 int SaveFormatBitmap(const char* fileName, BitmapRecord* bitmap, const SaveRequest& request);
 
-// The flags of most MV_Save...Bitmap calls: black and white for 1 bit, and otherwise the bitmap's own colours.
+// The flags of most MV_Save...Bitmap calls: black and white for 1 bit, and otherwise the bitmap's own colours. Depth 0,
+// the bitmap's own, keeps them too: a picture saved as it is must not lose its palette.
 constexpr unsigned FlagsForDepth(int bits) {
-    return bits < 2 ? SaveFlagFixedPalette : SaveFlagKeepPalette;
+    return bits == 1 ? SaveFlagFixedPalette : SaveFlagKeepPalette;
 }
 
 // A Format::convert for the formats that are written in grey.

@@ -2,13 +2,19 @@
 
 #include <cstring>
 
+#include "support/faulty_disk.h"
 #include "support/format_cases.h"
+#include "support/resources.h"
 #include "support/tools.h"
 
 namespace mivo::test {
 namespace {
 
 constexpr unsigned kWhole = LoadFlagAllocate | LoadFlagStore;
+
+bool IsOrder(int order) {
+    return order == OrderRgb || order == OrderBgr;
+}
 
 Bitmap SaveAsBmp(const char* name, int width, int height, Layout layout) {
     Bitmap picture = MakePicture(width, height, layout);
@@ -52,6 +58,49 @@ TEST(LoadFile, GivesEveryDepthAndOrder) {
             EXPECT_LE(MaxDifference(ImageOf(loaded), ImageOf(expected)), want.bits == 16 ? 7 : 0);
             EXPECT_TRUE(want.bits <= 8 || loaded.ColourOrder == want.order);
         }
+    }
+}
+
+// A text picture in colour reports no colour order. Its rows must still come out as those of a file that does. One row,
+// for dithering to see the same row numbers in both.
+TEST(LoadFile, AFileOfNoReportedOrderGivesEveryDepthAndOrder) {
+    const Image image = {6, 1, {RGB(255, 0, 0), RGB(0, 128, 0), RGB(1, 2, 250), RGB(9, 8, 7), RGB(0, 0, 0), ~0u >> 8}};
+    FileBuilder file;
+    file.Text("%!PS\n6 1 8 [] {next} false 3 colorimage\nFF0000 008000 0102FA\n090807 000000 FFFFFF\n");
+    WriteFileBytes("in", file);
+    FileInfoRecord info;
+    ASSERT_EQ(MV_FileInfo("in", &info), StatusOk);
+    ASSERT_EQ(std::pair(info.BitsPerPixel, info.ColourOrder), std::pair(24, int{OrderUnspecified}));
+
+    Bitmap truth = FromImage(image);
+    const File ordered = Saved(truth, FmtBmp);
+    for (const int bits : {0, 1, 2, 4, 8, 16, 24, 32}) {
+        for (const int order : {int{OrderUnspecified}, int{OrderRgb}, int{OrderBgr}, 5}) {
+            SCOPED_TRACE(testing::Message() << bits << " bits in order " << order);
+            Bitmap loaded, expected;
+            ASSERT_EQ(MV_LoadBitmap("in", &loaded, bits, order), StatusOk);
+            ASSERT_EQ(Load(ordered, expected, bits, order), StatusOk);
+            EXPECT_EQ(ImageOf(loaded), ImageOf(expected));
+            EXPECT_EQ(loaded.BitsPerPixel, bits == 0 || bits == 2 ? 24 : bits);
+            EXPECT_TRUE(!IsOrder(order) || loaded.BitsPerPixel <= 8 || loaded.ColourOrder == order);
+        }
+    }
+    Bitmap exact;
+    ASSERT_EQ(MV_LoadBitmap("in", &exact, 24, OrderRgb), StatusOk);
+    EXPECT_EQ(ImageOf(exact), image);
+}
+
+// MV_LoadFile reports 0 for a resolution that the file does not give, not the default of a new bitmap.
+TEST(LoadFile, AnUnknownResolutionIsZero) {
+    const struct {
+        int xPerMetre, yPerMetre, x, y;
+    } cases[] = {{11811, 5906, 300, 150}, {0, 5906, 0, 0}, {0, 0, 0, 0}};
+    for (const auto& c : cases) {
+        FileBuilder file;
+        file.Text("BM").U32({0, 0, 54, 40, 1, 1}).U16({1, 24}).U32({0, 0, c.xPerMetre, c.yPerMetre, 0, 0, 0x010203});
+        Bitmap loaded;
+        ASSERT_EQ(Load(file, loaded), StatusOk);
+        EXPECT_EQ(std::pair(loaded.XResolution, loaded.YResolution), std::pair(c.x, c.y)) << c.xPerMetre;
     }
 }
 
@@ -118,6 +167,33 @@ TEST(OneFormat, ScalingFillsEveryRowOfAnAllocatedBitmap) {
     }
 }
 
+// Scaling and dithering a format's rows into a bitmap of its own take memory of their own. Failing any of it gives an
+// error or the same rows, and leaves nothing behind; so does a callback that stops at any row.
+TEST(OneFormat, ScalingSurvivesEveryFailedAllocationAndStop) {
+    SaveAsBmp("in", 13, 9, {24});
+    RowCollector expected;
+    Bitmap target = MakePicture(17, 5, {8});
+    ASSERT_EQ(MV_LoadBMPFile("in", &target, RowCollector::Collect, 4, &expected), StatusOk);
+    for (int n = 1, fired = true; fired; ++n) {
+        const LeakCheck leaks;
+        Bitmap again = MakePicture(17, 5, {8});
+        RowCollector rows;
+        const int status = [&] {
+            const FailingAllocation failing(n);
+            const int result = MV_LoadBMPFile("in", &again, RowCollector::Collect, 4, &rows);
+            fired = failing.Fired();
+            return result;
+        }();
+        ASSERT_TRUE(status == StatusOk ? rows.bytes == expected.bytes : fired) << "allocation " << n;
+    }
+    for (int stopAt = 0; stopAt < expected.calls; ++stopAt) {
+        Bitmap again = MakePicture(17, 5, {8});
+        RowCollector rows{stopAt};
+        EXPECT_EQ(MV_LoadBMPFile("in", &again, RowCollector::Collect, 4, &rows), RowCollector::kStop);
+        EXPECT_EQ(rows.calls, stopAt + 1);
+    }
+}
+
 // Three pixels of 8 bits, with a palette of just their colours.
 Bitmap WithShortPalette() {
     FileBuilder file;
@@ -171,6 +247,17 @@ TEST(Resize, CopiesPixelsByThePattern) {
     }
     ResizeState* state = nullptr;
     EXPECT_EQ(MV_StartResize(0, 1, 1, 1, &state), ErrBadParameter);
+    EXPECT_EQ(MV_StartResize(1, 1, 1, 0, &state), ErrBadParameter);
+
+    // Rows of one height pass one for one and untouched, however many come.
+    ASSERT_EQ(MV_StartResize(3, 2, 3, 2, &state), StatusOk);
+    File line = {1, 2, 3, 4};
+    for (const int row : {0, 1, 2, 300}) {
+        int width = 0, repeat = 0;
+        EXPECT_EQ(MV_Resize(line.data(), row, 8, &width, &repeat, state), StatusOk);
+        EXPECT_EQ(std::tuple(width, repeat, line), std::tuple(3, 1, File{1, 2, 3, 4})) << row;
+    }
+    MV_StopResize(state);
 }
 
 TEST(Offset, APictureLivesInsideAnotherFile) {
@@ -204,6 +291,22 @@ TEST(Redirect, OneFunctionCanBeReplacedAlone) {
     MV_RedirectIO(nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(ImageOf(loaded), ImageOf(picture));
     EXPECT_GE(reads, 174);
+}
+
+// The picture inside an EPS file is reached through the caller's functions, which stay in force after the load. The
+// file lies only behind them.
+TEST(Redirect, AnEmbeddedFileIsReadThroughTheCallersFunctions) {
+    Bitmap picture = MakePicture(19, 11);
+    const File tiff = Saved(picture, FmtTiff);
+    FileBuilder eps;
+    eps.Text("\xC5\xD0\xD3\xC6").U32({0, 0, 0, 0, 40, static_cast<int>(tiff.size())}).PadTo(40).Append(tiff);
+    const FaultyDisk disk(eps, INT_MAX);
+    Bitmap loaded;
+    ASSERT_EQ(MV_LoadBitmap("picture", &loaded, 0, OrderBgr), StatusOk);
+    EXPECT_EQ(ImageOf(loaded), ImageOf(picture));
+    FileInfoRecord info;
+    ASSERT_EQ(MV_FileInfo("picture", &info), StatusOk);
+    EXPECT_EQ(std::pair(+info.Format, info.FileSize), std::pair(+FmtEpsTiffPreview, unsigned(eps.size())));
 }
 
 }  // namespace

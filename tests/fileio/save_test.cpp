@@ -46,6 +46,20 @@ TEST(SaveFile, SuppliedRowsAreDitheredOneByOne) {
     EXPECT_EQ(shown, ImageOf(picture));
 }
 
+// A format's own save call at depth 0 writes the bitmap as it is; only 1 bit asks for black and white.
+TEST(SaveFile, AFormatsOwnCallKeepsThePaletteAtTheBitmapsDepth) {
+    for (const int bits : {1, 4, 8, 24}) {
+        Bitmap picture = MakePicture(9, 5, {bits}, 2);
+        ASSERT_EQ(MV_SaveBMPBitmap("out", &picture, 0, BmpKindWindows), StatusOk);
+        EXPECT_EQ(Shown(ReadFileBytes("out")), ImageOf(picture)) << bits << " bits";
+    }
+    Bitmap colours = MakePicture(9, 5, {8}), expected;
+    ASSERT_EQ(MV_SaveBMPBitmap("out", &colours, 1, BmpKindWindows), StatusOk);
+    MV_ColorResBitmap(&colours, &expected, 1, ColorResFixedPalette | DitherFloydSteinberg << ColorResDitherShift,
+                      nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ(Shown(ReadFileBytes("out")), ImageOf(expected));
+}
+
 TEST(SaveFile, LeavesTheBitmapReleasedAndNamesEachRefusal) {
     Bitmap picture = MakePicture(3, 3);
     MV_AccessBitmap(&picture);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "support/format_cases.h"
 #include "support/tools.h"
 
@@ -30,10 +32,64 @@ TEST(Bmp, WritesItsHeadersExactly) {
     EXPECT_STREQ(info.Name, "DUMMY");
 }
 
+TEST(Bmp, EachHeaderIsReportedAsItsOwnKindAndLoadsAsWindows) {
+    Bitmap picture = MakePicture(5, 3, {4});
+    const std::tuple<int, int, int> kinds[] = {
+        {BmpKindWindows, FmtBmp, 40 + 4 * 16}, {BmpKindOs2, FmtBmpOs2, 0}, {BmpKindOs2v2, FmtBmpOs2v2, 0}};
+    for (const auto& [kind, format, headerSize] : kinds) {
+        ASSERT_EQ(MV_SaveBMPBitmap("out", &picture, 4, kind), StatusOk);
+        FileInfoRecord info;
+        ASSERT_EQ(MV_FileInfo("out", &info), StatusOk);
+        EXPECT_EQ(std::tuple(+info.Format, info.HeaderSize, info.ViewPerspective, info.ColourOrder),
+                  std::tuple(format, headerSize, +ViewBottomUp, +OrderRgb));
+        Bitmap loaded;
+        ASSERT_EQ(MV_LoadBMPBitmap("out", &loaded), StatusOk);
+        EXPECT_EQ(loaded.SourceFormat, FmtBmp);
+        EXPECT_EQ(ImageOf(loaded), ImageOf(picture));
+    }
+
+    // Only the horizontal field tells whether a Windows header gives a resolution. Headers fills in the vertical one.
+    File file = Headers(1, 1, 8, BI_RGB).U32({0});
+    for (const auto& [horizontal, dpi] : {std::pair{0, 0}, {3937, 100}}) {
+        std::memcpy(&file[38], &horizontal, 4);
+        FileInfoRecord info;
+        ASSERT_EQ(MV_FileInfoMemory(file.data(), &info, unsigned(file.size())), StatusOk);
+        EXPECT_EQ(std::pair(info.XResolution, info.YResolution), std::pair(dpi, dpi));
+    }
+}
+
 TEST(Bmp, DecodesRunsDeltasAndOverruns) {
     EXPECT_EQ(StoredRows(Headers(4, 5, 8, BI_RLE8).U8({1, 3, 0, 2, 1, 2, 9, 1, 0, 0, 0, 3, 1, 2, 3, 0, 0, 1})),
               (File{3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 2, 3, 0, 0, 0, 0, 0}));
     EXPECT_EQ(StoredRows(Headers(8, 1, 4, BI_RLE4).U8({5, 0x12, 0, 3, 0x32, 0x10})), (File{0x12, 0x12, 0x13, 0x21}));
+}
+
+// A file that ends before its last pixel is an error, but the rows before that reach the callback. Only the padding or
+// the end code after the last pixel may be missing.
+TEST(Bmp, RowsBeforeTheEndOfTheDataAreDelivered) {
+    Bitmap picture = MakePicture(5, 4, {8});
+    const File plain = Saved(picture, FmtBmp);
+    const File runs = Headers(2, 3, 8, BI_RLE8).U8({2, 7, 0, 0, 2, 8, 0, 0, 2, 9, 0, 0, 0, 1});
+    const File stored = StorageOf(picture);
+    const File runRows = {7, 7, 0, 0, 8, 8, 0, 0, 9, 9, 0, 0};
+    const struct {
+        const File& file;
+        size_t size;
+        int status, rows;
+        const File& expected;
+        size_t rowBytes;
+    } cases[] = {{plain, 1078 + 2 * 8 + 3, ErrRead, 2, stored, 8},
+                 {plain, 1078 + 3 * 8 + 5, StatusOk, 4, stored, 8},
+                 {runs, 70 + 5, ErrRead, 1, runRows, 4},
+                 {runs, 70 + 10, StatusOk, 3, runRows, 4}};
+    for (const auto& c : cases) {
+        Bitmap bitmap;
+        RowCollector rows;
+        EXPECT_EQ(MV_LoadMemory(c.file.data(), &bitmap, 0, OrderBgr, 0, RowCollector::Collect, &rows, unsigned(c.size)),
+                  c.status)
+            << c.size;
+        EXPECT_EQ(rows.bytes, File(c.expected.begin(), c.expected.begin() + c.rows * c.rowBytes)) << c.size;
+    }
 }
 
 TEST(Bmp, ReadsTopDownFilesArraysAndShortPalettes) {
