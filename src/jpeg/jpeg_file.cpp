@@ -20,6 +20,9 @@ Picture PictureOf(const JpegParams& params) {
     constexpr int kFormatOfVariant[] = {FmtMivoJpeg, FmtJfif, FmtTiffJpeg};
     const bool grey = params.componentCount == 1;
     const Size resolution = params.density.DotsPerInch();
+    // Without units the density is only an aspect ratio, and a loaded bitmap keeps the default resolution.
+    const bool measured =
+        params.density.units == DensityUnits::PerInch || params.density.units == DensityUnits::PerCentimetre;
     return {.format = kFormatOfVariant[params.variant],
             .width = params.size.width,
             .height = params.halfHeight ? 2 * params.size.height : params.size.height,
@@ -27,7 +30,7 @@ Picture PictureOf(const JpegParams& params) {
             .view = params.topDown ? ViewTopDown : ViewBottomUp,
             .order = OrderBgr,
             .palette = grey ? ToPalette(GreyRamp()) : Palette{},
-            .resolution = Resolution{resolution.width, resolution.height}};
+            .resolution = measured ? std::optional(Resolution{resolution.width, resolution.height}) : std::nullopt};
 }
 
 bool JpegFileInfo(ByteReader& in, FileInfoRecord& info) {
@@ -39,8 +42,8 @@ bool JpegFileInfo(ByteReader& in, FileInfoRecord& info) {
     info.ViewPerspective = picture.view;
     info.ColourOrder = picture.order;
     info.Pages = params.page;
-    info.XResolution = picture.resolution->x;
-    info.YResolution = picture.resolution->y;
+    info.XResolution = picture.resolution.value_or(Resolution{}).x;
+    info.YResolution = picture.resolution.value_or(Resolution{}).y;
     return true;
 }
 

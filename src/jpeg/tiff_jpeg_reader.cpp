@@ -117,10 +117,9 @@ int IfdReader::ReadReference(int components) {
         Require(numerators[i] == kYCbCrReference[i] || numerators[i] == kGreyReference[i], ErrBadFormat);
     }
     if (numerators == kYCbCrReference) return components;
-    // A mixture, such as the reference of RGB, belongs to colour data, which would decode to noise as one component.
-    // An embedded stream counts its components itself.
-    Require(components == 1 || numerators == kGreyReference || directory_.Find(Tag::JpegInterchangeFormat),
-            ErrBadFormat);
+    // Bare data of several samples interleave their blocks, which would decode to noise as one component, whether the
+    // reference is the grey one or a mixture such as that of RGB. An embedded stream counts its components itself.
+    Require(components == 1 || directory_.Find(Tag::JpegInterchangeFormat), ErrBadFormat);
     return 1;
 }
 

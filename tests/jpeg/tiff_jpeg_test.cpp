@@ -84,12 +84,15 @@ TEST(TiffJpeg, ReadsStripsAndEmbeddedStreamsAsLibtiffDoes) {
     }
 }
 
-TEST(TiffJpeg, TheReferenceOfRgbDoesNotMakeColourDataGrey) {
-    const File jfif = Cjpeg(Photograph(16, 16), "-restart 1");
-    OldJpegTiff bare(jfif, OldJpegTiff::Strips), embedded(jfif, OldJpegTiff::StreamInStrips);
-    bare.entries[532] = embedded.entries[532] = {4, {0, 255, 0, 255, 0, 255}};
-    EXPECT_EQ(LoadStatus(bare.Bytes()), ErrBadFormat);
-    EXPECT_EQ(Shown(embedded.Bytes()), Shown(jfif));
+// Bare colour data taken as one component would be noise. Large enough for that not to look like the luminance.
+TEST(TiffJpeg, AReferenceWithoutChromaDoesNotMakeColourDataGrey) {
+    const File jfif = Cjpeg(Photograph(96, 64), "-restart 1");
+    for (const std::vector<int>& reference : {std::vector{0, 255, 0, 255, 0, 255}, std::vector{0, 255, 0, 0, 0, 0}}) {
+        OldJpegTiff bare(jfif, OldJpegTiff::Strips), embedded(jfif, OldJpegTiff::StreamInStrips);
+        bare.entries[532] = embedded.entries[532] = {4, reference};
+        EXPECT_EQ(LoadStatus(bare.Bytes()), ErrBadFormat) << reference[3];
+        EXPECT_EQ(Shown(embedded.Bytes()), Shown(jfif)) << reference[3];
+    }
 }
 
 TEST(TiffJpeg, AnEmbeddedStreamWithoutAScanLeavesThePageToItsDirectory) {
