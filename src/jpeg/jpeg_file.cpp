@@ -20,7 +20,7 @@ Picture PictureOf(const JpegParams& params) {
     constexpr int kFormatOfVariant[] = {FmtMivoJpeg, FmtJfif, FmtTiffJpeg};
     const bool grey = params.componentCount == 1;
     const Size resolution = params.density.DotsPerInch();
-    // Without units the density is only an aspect ratio, and a loaded bitmap keeps the default resolution.
+    // Without units the density is only an aspect ratio: the resolution is unknown.
     const bool measured =
         params.density.units == DensityUnits::PerInch || params.density.units == DensityUnits::PerCentimetre;
     return {.format = kFormatOfVariant[params.variant],

@@ -291,15 +291,14 @@ TEST(JfifLoad, ResolutionAndRowOrder) {
     EXPECT_EQ(InfoOf(file).XResolution, 0);
     EXPECT_EQ(InfoOf(Spliced(perCentimetre, 2, 0, Segment(kCom, {}))).XResolution, 0) << "JFIF must follow SOI";
 
-    // A density without units is only an aspect ratio: a loaded bitmap keeps the default resolution.
-    Bitmap fresh, measured, aspect, unknown;
-    MV_CreateBitmap(&fresh, AllocTypeDefault, 1, 1, 24, OrderBgr, nullptr, ViewTopDown);
+    // A density without units is only an aspect ratio: the loaded bitmap's resolution is unknown, as the probe says.
+    Bitmap measured, aspect, unknown;
     Load(perCentimetre, measured);
     Load(file, aspect);
     Load(With(perCentimetre, {{13, 3}}), unknown);
     EXPECT_EQ(std::pair(measured.XResolution, measured.YResolution), std::pair(300, 71));
     for (const Bitmap* bitmap : {&aspect, &unknown}) {
-        EXPECT_EQ(std::pair(bitmap->XResolution, bitmap->YResolution), std::pair(fresh.XResolution, fresh.YResolution));
+        EXPECT_EQ(std::pair(bitmap->XResolution, bitmap->YResolution), std::pair(0, 0));
     }
     EXPECT_EQ(InfoOf(With(perCentimetre, {{13, 3}})).XResolution, 0);
 
