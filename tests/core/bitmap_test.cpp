@@ -316,5 +316,17 @@ TEST(Library, TellsItsVersion) {
     EXPECT_STREQ(version.BuildDate, "Mar 10 1997");
 }
 
+int MV_CDECL Quiet(int) {
+    return StatusOk;
+}
+
+TEST(Library, HandsBackTheCallbackBeforeAndTakesAnyPositiveLineCount) {
+    EXPECT_EQ(MV_SetStatusCallBack(Quiet), nullptr);
+    EXPECT_EQ(MV_SetStatusCallBack(nullptr), &Quiet);
+    EXPECT_EQ(MV_SetStatusCallBack(nullptr), nullptr);
+    EXPECT_EQ(MV_SetCallbackLine(0), ErrBadParameter);
+    EXPECT_EQ(MV_SetCallbackLine(5), 5);
+}
+
 }  // namespace
 }  // namespace mivo::test
