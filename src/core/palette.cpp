@@ -142,7 +142,8 @@ OwnedPalette CreatePaletteFromRgbQuads(PaletteView entries, EntryFlags flags) {
 }
 
 OwnedPalette CreateGreyPalette(int bits) {
-    const int count = ColorsAtDepth(bits);
+    const int count = ColorsAtDepth(bits == BitsGrey ? 8 : bits);
+    Require(count > 0, ErrBitsPerPixel);
     Palette levels{};
     for (int i = 0; i < count; ++i) levels[i] = ToQuad(Grey(i * (kMaxColors / count)));
     return CreatePaletteFromRgbQuads(PaletteView(levels).first(count));

@@ -52,7 +52,8 @@ enum class EntryFlags { Drop, Keep };
 
 OwnedPalette CreatePaletteFromRgbQuads(PaletteView entries, EntryFlags flags = EntryFlags::Drop);
 
-// 2^bits levels in steps of 256 / 2^bits, so only the 8-bit one reaches white.
+// 2^bits levels in steps of 256 / 2^bits, so only the 8-bit one reaches white. BitsGrey stands for 8 bits, and
+// another depth without a palette gives ErrBitsPerPixel.
 OwnedPalette CreateGreyPalette(int bits);
 
 // Null for a null handle.

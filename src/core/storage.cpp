@@ -102,6 +102,18 @@ void AccessStorage(BitmapRecord& bitmap) {
     SetFlag(bitmap, BmpFlagAccessed, true);
 }
 
+void RequireRoomForImage(const BitmapRecord& bitmap) {
+    if (!IsAccessed(bitmap) || !(bitmap.Flags & BmpFlagMemory)) return;
+    size_t room = 0;
+    MEMORY_BASIC_INFORMATION region;
+    if (settings.win32s) {
+        room = GlobalSize(bitmap.StorageHandle);
+    } else if (VirtualQuery(bitmap.Data, &region, sizeof region) == sizeof region) {
+        room = region.RegionSize - (bitmap.Data - static_cast<const unsigned char*>(region.BaseAddress));
+    }
+    Require(room >= bitmap.ImageSize, ErrNoBitmap);
+}
+
 void ReleaseStorage(BitmapRecord& bitmap) {
     if (!(bitmap.Flags & BmpFlagMemory) || !IsAccessed(bitmap)) return;
     if (settings.win32s) {

@@ -19,17 +19,27 @@ inline bool IsAccessed(const BitmapRecord& bitmap) {
 void AccessStorage(BitmapRecord& bitmap);
 void ReleaseStorage(BitmapRecord& bitmap);
 
-// Accesses a bitmap for a scope. An access that the caller holds outlives it.
+// The caller may have written a larger ImageSize into the record, so the size of accessed memory is asked of Windows.
+// Throws ErrNoBitmap when it is smaller. A temporary file needs no such test: it reports a short read instead.
+void RequireRoomForImage(const BitmapRecord& bitmap);
+
+// Accesses a bitmap for a scope, and makes sure that the record claims no more than the storage holds. An access that
+// the caller holds outlives it.
 class AccessBracket : Pinned {
 public:
     explicit AccessBracket(BitmapRecord& bitmap) : bitmap_(bitmap), wasAccessed_(IsAccessed(bitmap)) {
         AccessStorage(bitmap);
+        ScopeExit release([this] { Release(); });
+        RequireRoomForImage(bitmap);
+        release.Dismiss();
     }
-    ~AccessBracket() {
+    ~AccessBracket() { Release(); }
+
+private:
+    void Release() {
         if (!wasAccessed_) ReleaseStorage(bitmap_);
     }
 
-private:
     BitmapRecord& bitmap_;
     bool wasAccessed_;
 };

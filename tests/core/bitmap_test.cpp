@@ -64,8 +64,29 @@ TEST(Record, SizesNeverWrap) {
 
 TEST(Record, OneThatClaimsMoreThanItsStorageIsRefused) {
     Bitmap bitmap = MakePicture(4, 4);
+    const Bytes before = StorageOf(bitmap);
     bitmap.Width = 400;
     EXPECT_EQ(MV_ClearBitmap(&bitmap), ErrNoBitmap);
+    bitmap.Width = 4;
+
+    // A lie that agrees with itself, beyond the pages of the storage, whether or not the caller has accessed it.
+    const int height = bitmap.Height;
+    const unsigned size = bitmap.ImageSize;
+    bitmap.Height = 2000;
+    bitmap.ImageSize = bitmap.Height * bitmap.BytesPerLine;
+    Bytes row(bitmap.BytesPerLine);
+    for (const bool accessed : {false, true}) {
+        if (accessed) MV_AccessBitmap(&bitmap);
+        EXPECT_EQ(MV_ClearBitmap(&bitmap), ErrNoBitmap);
+        EXPECT_LT(MV_GetBitmapRow(&bitmap, row.data(), 1999, bitmap.BytesPerLine), 0);
+        EXPECT_LT(MV_PutBitmapRow(&bitmap, row.data(), 1999, bitmap.BytesPerLine), 0);
+        EXPECT_EQ(MV_GetPixelColor(&bitmap, 1999, 0), COLORREF{ColorInvalid});
+        EXPECT_EQ((bitmap.Flags & BmpFlagAccessed) != 0, accessed);
+    }
+    MV_ReleaseBitmap(&bitmap);
+    bitmap.Height = height;
+    bitmap.ImageSize = size;
+    EXPECT_EQ(StorageOf(bitmap), before);
 }
 
 // These run a second time as Win32s, where the two types give global memory and a temporary file.
@@ -293,6 +314,18 @@ TEST(Library, TellsItsVersion) {
     ASSERT_EQ(MV_VersionInfo(&version), StatusOk);
     EXPECT_EQ(std::tuple(version.Level, version.Major, version.Minor), std::tuple(1, 5, 2));
     EXPECT_STREQ(version.BuildDate, "Mar 10 1997");
+}
+
+int MV_CDECL Quiet(int) {
+    return StatusOk;
+}
+
+TEST(Library, HandsBackTheCallbackBeforeAndTakesAnyPositiveLineCount) {
+    EXPECT_EQ(MV_SetStatusCallBack(Quiet), nullptr);
+    EXPECT_EQ(MV_SetStatusCallBack(nullptr), &Quiet);
+    EXPECT_EQ(MV_SetStatusCallBack(nullptr), nullptr);
+    EXPECT_EQ(MV_SetCallbackLine(0), ErrBadParameter);
+    EXPECT_EQ(MV_SetCallbackLine(5), 5);
 }
 
 }  // namespace

@@ -174,6 +174,19 @@ BOOL UnmapViewOfFile(LPCVOID view) {
     return TRUE;
 }
 
+SIZE_T VirtualQuery(LPCVOID address, MEMORY_BASIC_INFORMATION* region, SIZE_T size) {
+    if (!address || !region || size < sizeof *region) return 0;
+    const Block* mapping = OwnerOf(address);
+    *region = {.BaseAddress = mapping->data,
+               .AllocationBase = mapping->data,
+               .AllocationProtect = PAGE_READWRITE,
+               .RegionSize = mapping->size,
+               .State = MEM_COMMIT,
+               .Protect = PAGE_READWRITE,
+               .Type = MEM_MAPPED};
+    return sizeof *region;
+}
+
 BOOL CloseHandle(HANDLE handle) {
     ledger::Gone(Resource::Handle, handle);
     const auto value = reinterpret_cast<intptr_t>(handle);

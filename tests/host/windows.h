@@ -120,6 +120,13 @@ struct LOGPALETTE {
     PALETTEENTRY palPalEntry[1];
 };
 
+struct MEMORY_BASIC_INFORMATION {
+    LPVOID BaseAddress, AllocationBase;
+    DWORD AllocationProtect;
+    SIZE_T RegionSize;
+    DWORD State, Protect, Type;
+};
+
 struct OSVERSIONINFOA {
     DWORD dwOSVersionInfoSize, dwMajorVersion, dwMinorVersion, dwBuildNumber, dwPlatformId;
     char szCSDVersion[128];
@@ -130,7 +137,7 @@ constexpr DWORD VER_PLATFORM_WIN32s = 0, VER_PLATFORM_WIN32_WINDOWS = 1, VER_PLA
 
 constexpr UINT GMEM_FIXED = 0, GMEM_MOVEABLE = 0x2, GMEM_ZEROINIT = 0x40, GMEM_SHARE = 0x2000, GMEM_DDESHARE = 0x2000;
 constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT, GPTR = GMEM_FIXED | GMEM_ZEROINIT;
-constexpr DWORD PAGE_READWRITE = 0x4, SEC_COMMIT = 0x8000000;
+constexpr DWORD PAGE_READWRITE = 0x4, SEC_COMMIT = 0x8000000, MEM_COMMIT = 0x1000, MEM_MAPPED = 0x40000;
 constexpr DWORD FILE_MAP_WRITE = 0x2, FILE_MAP_READ = 0x4, FILE_MAP_ALL_ACCESS = 0xF001F;
 
 constexpr DWORD GENERIC_READ = 0x80000000, GENERIC_WRITE = 0x40000000, FILE_SHARE_READ = 1, FILE_SHARE_WRITE = 2;
@@ -162,6 +169,8 @@ SIZE_T GlobalSize(HGLOBAL block);
 HANDLE CreateFileMappingA(HANDLE file, void* security, DWORD protection, DWORD sizeHigh, DWORD size, LPCSTR name);
 LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offset, SIZE_T size);
 BOOL UnmapViewOfFile(LPCVOID view);
+// Only of the start of a view.
+SIZE_T VirtualQuery(LPCVOID address, MEMORY_BASIC_INFORMATION* region, SIZE_T size);
 BOOL CloseHandle(HANDLE handle);
 
 // The handle of a file is its descriptor, so it fits an int.
