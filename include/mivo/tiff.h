@@ -16,7 +16,7 @@ MV_BEGIN_DECLS
 int MV_API MV_LoadTIFFile(const char* fileName, BitmapRecord* bitmap, RowCallback callback, int bits, void* userData);
 
 /* Loads a page into a newly allocated bitmap of the depth that MV_FileInfo reports. No bitmap has the depth of a 12-bit
- * page; the other loaders give its top 8 bits. */
+ * page, so that comes as 8 bits, its top 8, as from the other loaders. */
 int MV_API MV_LoadTIFBitmap(const char* fileName, BitmapRecord* bitmap);
 
 /* ---- Saving ---- */

@@ -1,5 +1,7 @@
 #include "fileio/load.h"
 
+#include <algorithm>
+
 namespace mivo {
 namespace {
 
@@ -10,6 +12,13 @@ bool IsOrder(int order) {
 PaletteView FileColors(const Picture& picture) {
     const int all = ColorsAtDepth(picture.bits);
     return PaletteView(picture.palette).first(picture.colors > 0 ? std::min(*picture.colors, all) : all);
+}
+
+// A file may hold a depth that no bitmap has, such as 12-bit grey; its rows come at the largest depth below it.
+int DepthToHold(int fileBits) {
+    constexpr int kDepths[] = {32, 24, 16, 8, 4, 1};
+    const int* depth = std::ranges::find_if(kDepths, [&](int bits) { return bits <= fileBits; });
+    return depth == std::end(kDepths) ? fileBits : *depth;
 }
 
 // MV_LoadFile: the record is made anew, at the file's size and the caller's depth.
@@ -166,7 +175,7 @@ int LoadFormatBitmap(const Format& format, const char* fileName, BitmapRecord* b
         FileInfoRecord info;
         ReadFileInfo(in, info);
 
-        InitBitmap(record, info.Width, info.Height, info.BitsPerPixel);
+        InitBitmap(record, info.Width, info.Height, DepthToHold(info.BitsPerPixel));
         AllocateStorage(record);
         ScopeExit undo([&] { FreeBitmap(record); });
         record.ColourOrder = order;

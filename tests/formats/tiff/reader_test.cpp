@@ -209,6 +209,18 @@ TEST(TiffReader, DescribesAPage) {
               std::tuple(16, 1, FmtTiff, 300, 4));
 }
 
+// The file says 12 bits, but its rows come as 8.
+TEST(TiffReader, AWholeBitmapHoldsTwelveBitGreyAsEight) {
+    WriteFileBytes("grey.tif", HandMadeTiff({{kBits, {12}}}, {0x0A, 0x0A, 0x77, 0x77}));
+    FileInfoRecord info;
+    ASSERT_EQ(MV_FileInfo("grey.tif", &info), StatusOk);
+    EXPECT_EQ(info.BitsPerPixel, 12);
+    Bitmap loaded;
+    ASSERT_EQ(MV_LoadTIFBitmap("grey.tif", &loaded), StatusOk);
+    EXPECT_EQ(loaded.BitsPerPixel, 8);
+    EXPECT_EQ(ImageOf(loaded).pixels, (std::vector<COLORREF>{Grey(0xA0), Grey(255)}));
+}
+
 TEST(TiffReader, NamesTheCompression) {
     const std::pair<int, std::string> names[] = {
         {1, "None"}, {2, "CCITT"}, {3, "CCITT Group 3 Fax"},  {4, "CCITT Group 4 Fax"},
