@@ -1,6 +1,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -19,6 +20,12 @@ constexpr double kEnoughMilliseconds = 2000;
 std::vector<const Workload*>& Workloads() {
     static std::vector<const Workload*> workloads;
     return workloads;
+}
+
+// Whether the name holds the filter, in capitals or not: "gif" finds "load a GIF".
+bool Contains(std::string_view name, std::string_view filter) {
+    const auto same = [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); };
+    return filter.empty() || !std::ranges::search(name, filter, same).empty();
 }
 
 // CPU time, which other work on the machine disturbs less than the clock on the wall.
@@ -92,7 +99,7 @@ int main(int argc, char** argv) {
     cv::setNumThreads(0);
     std::puts("| workload | ms | peer | peer ms | ratio | limit |\n|---|---:|---|---:|---:|---:|");
     for (const Workload* workload : Workloads()) {
-        if (std::string_view(workload->name).find(filter) != std::string_view::npos) PrintRow(*workload);
+        if (Contains(workload->name, filter)) PrintRow(*workload);
     }
     return EXIT_SUCCESS;
 }
