@@ -22,6 +22,12 @@ std::vector<const Workload*>& Workloads() {
     return workloads;
 }
 
+// Whether the name holds the filter, in capitals or not: "gif" finds "load a GIF".
+bool Contains(std::string_view name, std::string_view filter) {
+    const auto same = [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); };
+    return filter.empty() || !std::ranges::search(name, filter, same).empty();
+}
+
 // CPU time, which other work on the machine disturbs less than the clock on the wall.
 double Now() {
     timespec time;
@@ -84,14 +90,6 @@ void Require(bool condition, std::source_location where) {
     std::exit(EXIT_FAILURE);
 }
 
-// Whether the name holds the filter, in either case: "bmp" finds the BMP rows.
-bool Matches(std::string_view name, std::string_view filter) {
-    const auto same = [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    };
-    return std::ranges::search(name, filter, same).begin() != name.end() || filter.empty();
-}
-
 }  // namespace mivo::bench
 
 int main(int argc, char** argv) {
@@ -101,7 +99,7 @@ int main(int argc, char** argv) {
     cv::setNumThreads(0);
     std::puts("| workload | ms | peer | peer ms | ratio | limit |\n|---|---:|---|---:|---:|---:|");
     for (const Workload* workload : Workloads()) {
-        if (Matches(workload->name, filter)) PrintRow(*workload);
+        if (Contains(workload->name, filter)) PrintRow(*workload);
     }
     return EXIT_SUCCESS;
 }

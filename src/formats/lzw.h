@@ -23,10 +23,10 @@ inline constexpr LzwDialect kOldTiffLzw = {BitOrder::LsbFirst, 0, 13, 4094, fals
 template <LzwDialect Dialect>
 class LzwDecoder {
 public:
-    // ErrBadCodeData for a root size that leaves no room for strings.
+    // ErrBadCodeData for a root size of 0, or one whose roots would not fit in a byte.
     explicit LzwDecoder(ChunkSource& source, int rootBits = 8)
         : rootBits_(rootBits), table_(kCodes + 1), batch_(kBatch + kCodes + kTail), cursor_{Bits(source)} {
-        Require(rootBits >= 1 && rootBits < Dialect.maxWidth, ErrBadCodeData);
+        Require(rootBits >= 1 && rootBits <= 8, ErrBadCodeData);
         for (unsigned code = 0; code < ClearCode(); ++code) {
             table_[code] = {.tail = code & 0xFF, .length = 1, .first = static_cast<uint8_t>(code)};
         }

@@ -136,6 +136,8 @@ TEST(Gif, TellsDamageApart) {
                                           {codes({2, 5, 5, 0, 1, 5}), ErrRead},
                                           {codes({4, kClear, kEnd + 1, 5, 5}), ErrBadCodeData},
                                           {codes({3, 0, 0, 0}, 12), ErrBadCodeData},
+                                          // Three roots of 9 bits and the end code: values that no byte holds.
+                                          {codes({5, 0, 0, 0, 0x40, 0x80, 0}, 9), ErrBadCodeData},
                                           {FileBuilder().Text("GIF89a").PadTo(13).Text(";").PadTo(40), ErrRead},
                                           {FileBuilder().Text("GIF89a"), ErrBadFormat}};
     for (const auto& [file, status] : cases) {
