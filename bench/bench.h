@@ -1,17 +1,6 @@
-// The benchmark: each workload is timed in turn with a peer that does the same work. A file adds a row like this:
-//
-//     const Workload kFlip("flip", "cv::flip", 2.0, [](Race& race) {
-//         test::Bitmap bitmap;
-//         cv::Mat flipped;
-//         race.Run({
-//             .prepare = [&] { bitmap = PhotoBitmap(); },
-//             .ours = [&] { Require(MV_FlipBitmap(&bitmap) == StatusOk); },
-//             .peer = [&] { flipped = Flipped(photo); },
-//         });
-//         Require(SamePixels(bitmap, flipped));
-//     });
-//
-// Both sides go through their public calls and allocate their output inside the timed part.
+// The benchmark: each workload is timed in turn with a peer that does the same work. A file adds rows to the table by
+// defining `Workload`s, as tiff.cpp does in a few lines each: the race runs both sides, and then what they made is
+// checked. Both sides go through their public calls and allocate their output inside the timed part.
 #pragma once
 
 #include <cstdint>

@@ -1,23 +1,15 @@
-#include <leptonica/allheaders.h>
-
-#include <memory>
-
 #include "bench.h"
+#include "leptonica_peer.h"
 #include "support/format_cases.h"
 
 namespace mivo::bench {
 namespace {
 
-struct DestroyPix {
-    void operator()(PIX* pix) const { pixDestroy(&pix); }
-};
-using Pix = std::unique_ptr<PIX, DestroyPix>;
-
 const Workload kLoad("load a 24-bit BMP", "Leptonica", 1.0, [](Race& race) {
     test::Bitmap photo = PhotoBitmap();
     const test::File file = test::Saved(photo, FmtBmp);
     test::Bitmap ours;
-    Pix theirs;
+    OwnedPix theirs;
     race.Run({
         .prepare =
             [&] {
@@ -33,7 +25,7 @@ const Workload kLoad("load a 24-bit BMP", "Leptonica", 1.0, [](Race& race) {
 const Workload kSave("save a 24-bit BMP", "Leptonica", 1.0, [](Race& race) {
     test::Bitmap photo = PhotoBitmap();
     const test::File file = test::Saved(photo, FmtBmp);
-    const Pix pix(pixReadMemBmp(file.data(), file.size()));
+    const OwnedPix pix(pixReadMemBmp(file.data(), file.size()));
     race.Run({
         .ours =
             [&] {

@@ -1,14 +1,9 @@
 // Reducing the depth of a photograph.
-#include <leptonica/allheaders.h>
-
-#include <memory>
-
 #include "bench.h"
+#include "leptonica_peer.h"
 
 namespace mivo::bench {
 namespace {
-
-using OwnedPix = std::unique_ptr<PIX, decltype([](PIX* pix) { pixDestroy(&pix); })>;
 
 OwnedPix PhotoPix() {
     Photo();

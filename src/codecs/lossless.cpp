@@ -4,7 +4,6 @@
 
 #include "codecs/codecs.h"
 #include "codecs/predictor.h"
-#include "core/pixels.h"
 
 namespace mivo {
 namespace {

@@ -1,6 +1,7 @@
 #include "processing/histogram.h"
 
-#include "processing/work_lines.h"
+#include "core/progress.h"
+#include "core/rows.h"
 
 namespace mivo {
 namespace {

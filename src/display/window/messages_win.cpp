@@ -2,7 +2,6 @@
 #include <array>
 #include <cstring>
 
-#include "core/memory.h"
 #include "display/window/window_win.h"
 
 namespace mivo {
