@@ -4,6 +4,7 @@
 
 #include <bit>
 
+#include "color/fixed_index.h"
 #include "color/remake.h"
 #include "color/screens.h"
 
@@ -33,24 +34,10 @@ struct FixedMatcher {
         return LoadUnaligned<uint32_t>(palette + index) | index << 24;
     }
 
-    static uint8_t Index(uint32_t pixel) {
-        if constexpr (Bits == 8) {
-            return static_cast<uint8_t>((pixel >> 16 & 0xE0) | (pixel >> 11 & 0x1C) | (pixel >> 6 & 3));
-        } else {
-            return Ordered(pixel, 127);
-        }
-    }
+    static uint8_t Index(uint32_t pixel) { return static_cast<uint8_t>(FixedIndexFor<Bits>(Unpack(pixel))); }
 
     static uint8_t Ordered(uint32_t pixel, int threshold) {
-        const Rgb color = Unpack(pixel);
-        if constexpr (Bits == 1) {
-            return GreyValue(color) > threshold;
-        } else if constexpr (Bits == 4) {
-            const int lit = (color.blue > threshold) << 2 | (color.green > threshold) << 1 | (color.red > threshold);
-            return static_cast<uint8_t>(lit == 0 ? 0 : 8 + lit);  // the bright half of the palette
-        } else {
-            return Index(Shaken(pixel, threshold, Bits));
-        }
+        return static_cast<uint8_t>(OrderedIndexFor<Bits>(Unpack(pixel), threshold));
     }
 };
 

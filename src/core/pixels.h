@@ -2,11 +2,21 @@
 // WithDirectFormat, and loop inside.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/memory.h"
 
 namespace mivo {
+
+// Of an 8-bit channel.
+inline constexpr int kMaxLevel = 255;
+inline constexpr int kMidLevel = 128;
+
+template <class T>
+constexpr uint8_t ClampLevel(T value) {
+    return static_cast<uint8_t>(std::clamp<T>(value, 0, kMaxLevel));
+}
 
 struct Rgb {
     uint8_t red;

@@ -1,8 +1,8 @@
 #include "display/reduce.h"
 
 #include "color/convert.h"
+#include "color/fixed_index.h"
 #include "color/screens.h"
-#include "display/fixed_index.h"
 
 namespace mivo {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <bit>
 
+#include "color/fixed_index.h"
 #include "color/screens.h"
 #include "core/pixels.h"
-#include "display/fixed_index.h"
 
 namespace mivo::jpeg {
 namespace {

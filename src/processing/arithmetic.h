@@ -6,13 +6,12 @@
 #include <limits>
 #include <type_traits>
 
+#include "core/pixels.h"
 #include "core/status.h"
 
 namespace mivo {
 
-inline constexpr int kLevels = 256;
-inline constexpr int kMaxLevel = kLevels - 1;
-inline constexpr int kMidLevel = kLevels / 2;
+inline constexpr int kLevels = kMaxLevel + 1;
 
 // Strengths and changes are given in thousandths.
 inline constexpr int kFullChange = 1000;
@@ -21,11 +20,6 @@ inline constexpr int kFullChange = 1000;
 inline int ScaleChange(int64_t change, int scale) {
     Require(change >= -kFullChange && change <= kFullChange, ErrBadParameter);
     return (static_cast<int>(change) * scale + kFullChange / 2) / kFullChange;
-}
-
-template <class T>
-constexpr uint8_t ClampLevel(T value) {
-    return static_cast<uint8_t>(std::clamp<T>(value, 0, kMaxLevel));
 }
 
 // Calls visit(Sum{}) with the narrowest unsigned type that holds `largest`.

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "core/pixels.h"
-#include "processing/arithmetic.h"
 
 namespace mivo {
 
