@@ -109,7 +109,9 @@ bool TransferNative(Source& source, BitmapRecord& bitmap) {
     return true;
 }
 
+// TWAIN's strips of 16 and 32 bits hold grey, CMYK or samples of 16 bits, none of which those bitmaps can show.
 void TransferStrips(Source& source, const ImageInfo& info, BitmapRecord& bitmap) {
+    Require(IsPaletteDepth(info.bitsPerPixel) || info.bitsPerPixel == 24, ErrBitsPerPixel);
     InitBitmap(bitmap, info.width, info.length, info.bitsPerPixel);
     AllocateStorage(bitmap);
     ScopeExit undo([&] { FreeBitmap(bitmap); });

@@ -161,6 +161,7 @@ TEST(Twain, ASourceIsNotTrusted) {
         size_t field;
         uint32_t value;
         int planes = 0;
+        int status = ErrBadImageSize;
     } lies[] = {{Data::ImageInfo, offsetof(ImageInfo, length), kDontCare},
                 {Data::ImageInfo, offsetof(ImageInfo, width), INT_MAX},
                 {Data::ImageMemXfer, offsetof(ImageMemXfer, rows), 4},
@@ -169,7 +170,9 @@ TEST(Twain, ASourceIsNotTrusted) {
                 {Data::ImageMemXfer, offsetof(ImageMemXfer, yOffset), 5},
                 {Data::ImageMemXfer, offsetof(ImageMemXfer, bytesPerRow), 0x80000000},
                 {Data::ImageMemXfer, offsetof(ImageMemXfer, yOffset), 1, 3},
-                {Data::ImageMemXfer, offsetof(ImageMemXfer, xOffset), 0, 4}};
+                {Data::ImageMemXfer, offsetof(ImageMemXfer, xOffset), 0, 4},
+                {Data::ImageInfo, offsetof(ImageInfo, bitsPerPixel), 16, 0, ErrBitsPerPixel},
+                {Data::ImageInfo, offsetof(ImageInfo, bitsPerPixel), 32, 0, ErrBitsPerPixel}};
     for (const auto& lie : lies) {
         Scanner scanner;
         scanner.batches = {{{.image = Picture(), .planes = lie.planes}}};
@@ -177,7 +180,7 @@ TEST(Twain, ASourceIsNotTrusted) {
             if (data == lie.data) std::memcpy(static_cast<char*>(answer) + lie.field, &lie.value, sizeof lie.value);
         };
         Bitmap bitmap;
-        EXPECT_EQ(Acquire(bitmap), ErrBadImageSize) << "field " << lie.field;
+        EXPECT_EQ(Acquire(bitmap), lie.status) << "field " << lie.field;
         EXPECT_FALSE(bitmap.Flags & BmpFlagAllocated);
     }
 
