@@ -228,6 +228,17 @@ TEST(Twain, PropertiesAreTriedKeptAndAppliedInOrder) {
 
     std::memset(properties.SourceName, 'x', sizeof properties.SourceName);
     EXPECT_EQ(MV_TwainSetProps(nullptr, &properties), ErrTwainNoSource);
+
+    // Forgetting them needs no manager.
+    int calls = 0;
+    scanner.intercept = [&calls](Data, Message, void*) {
+        ++calls;
+        return std::optional<Result>();
+    };
+    EXPECT_EQ(MV_TwainSetProps(nullptr, nullptr), StatusOk);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(Acquire(bitmap), ErrTwainCancelled);
+    EXPECT_EQ(scanner.opened + "/" + scanner.application.productName, "/");
 }
 
 TEST(Twain, TheFlagsAndTheCallbackDecideWhatIsNegotiated) {
