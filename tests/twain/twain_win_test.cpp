@@ -120,6 +120,15 @@ TEST(Twain, CancellingLeavesTheRecordAndAQuitIsPassedOn) {
     EXPECT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(message.wParam, 42u);
     EXPECT_EQ(ImageOf(bitmap), Picture(2));
+
+    // Calling off a transfer in strips part way fails it, as the source's condition says, and leaves no picture.
+    scanner.batches = {{{Picture()}}};
+    scanner.intercept = [strips = 0](Data data, Message, void*) mutable {
+        return data == Data::ImageMemXfer && ++strips == 2 ? std::optional(Result::Cancel) : std::nullopt;
+    };
+    Bitmap partly;
+    EXPECT_EQ(Acquire(partly), ErrTwainFailure);
+    EXPECT_FALSE(partly.Flags & BmpFlagAllocated);
 }
 
 TEST(Twain, EachConditionHasItsCodeAndEveryFailureClosesDown) {
