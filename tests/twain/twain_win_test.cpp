@@ -100,6 +100,28 @@ TEST(Twain, TheFlagsAndTheCallbackDecideHowManyPagesCome) {
     EXPECT_EQ(ImageOf(first), all[0]);
 }
 
+// Each image is the callback's to keep: the next one is built without freeing it, natively or in strips.
+TEST(Twain, TheCallbackMayKeepEachImage) {
+    const auto keep = [](BitmapRecord* bitmap, void* kept) {
+        static_cast<std::vector<Bitmap>*>(kept)->emplace_back();
+        static_cast<BitmapRecord&>(static_cast<std::vector<Bitmap>*>(kept)->back()) = *bitmap;
+        return int{StatusOk};
+    };
+    for (const unsigned flags : {0u, unsigned{TwainFlagNative}}) {
+        Scanner scanner;
+        scanner.batches = {{{Picture(1)}, {{1, 1, {9}}, TwainPixelPalette}, {Picture(3)}}};
+        std::vector<Bitmap> kept;
+        kept.reserve(3);
+        Bitmap bitmap;
+        ASSERT_EQ(MV_TwainAcquireExt(nullptr, &bitmap, flags, keep, &kept), StatusOk);
+        ASSERT_EQ(kept.size(), 3u);
+        EXPECT_EQ(ImageOf(kept[0]), Picture(1));
+        EXPECT_EQ(ImageOf(kept[1]).pixels, (std::vector{flags ? 9u : RGB(9, 1, 2)}));
+        EXPECT_EQ(ImageOf(kept[2]), Picture(3));
+        static_cast<BitmapRecord&>(bitmap) = {};  // it is the last one kept
+    }
+}
+
 TEST(Twain, CancellingLeavesTheRecordAndAQuitIsPassedOn) {
     Scanner scanner;
     Bitmap bitmap = FromImage(Picture(2));
