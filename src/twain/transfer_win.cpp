@@ -109,10 +109,10 @@ bool TransferNative(Source& source, BitmapRecord& bitmap) {
     return true;
 }
 
-// TWAIN's strips of 16 and 32 bits hold grey, CMYK or samples of 16 bits, none of which those bitmaps can show.
+// Strips of 16 or 32 bits hold grey of 16 bits, CMYK, or R,G,B and a fourth byte: never the pixels of such a bitmap.
 void TransferStrips(Source& source, const ImageInfo& info, BitmapRecord& bitmap) {
-    Require(IsPaletteDepth(info.bitsPerPixel) || info.bitsPerPixel == 24, ErrBitsPerPixel);
     InitBitmap(bitmap, info.width, info.length, info.bitsPerPixel);
+    Require(IsPaletteDepth(bitmap.BitsPerPixel) || bitmap.BitsPerPixel == 24, ErrBitsPerPixel);
     AllocateStorage(bitmap);
     ScopeExit undo([&] { FreeBitmap(bitmap); });
     if (IsPaletteDepth(bitmap.BitsPerPixel)) UseFixedPalette(bitmap);
