@@ -46,8 +46,8 @@ typedef int(MV_CDECL* TwainSourceCallback)(char* productName, int length, void* 
  * untouched when nothing is acquired (ErrTwainCancelled), and has no storage after a transfer in strips has failed.
  *
  * The call runs a message loop, so the application's windows go on working; a WM_QUIT ends it and is posted again.
- * A source that names no size, or sends a strip outside its image or its buffer, gives ErrBadImageSize. A NULL record
- * is ErrBadParameter. */
+ * A source that names no size, or sends a strip outside its image or its buffer, gives ErrBadImageSize; strips of other
+ * than 1, 4, 8 or 24 bits per pixel give ErrBitsPerPixel. A NULL record is ErrBadParameter. */
 int MV_API MV_TwainAcquireExt(HWND window, BitmapRecord* bitmap, unsigned int flags, TwainImageCallback callback,
                               void* userData);
 
@@ -57,7 +57,7 @@ int MV_API MV_TwainAcquire(HWND window, BitmapRecord* bitmap);
 /* Lets the user choose the default source. ErrTwainCancelled when they do not. */
 int MV_API MV_TwainSelect(HWND window);
 
-/* Calls back for every installed source. */
+/* Calls back for every installed source. A NULL callback is ErrBadParameter. */
 int MV_API MV_TwainEnumSources(HWND window, TwainSourceCallback callback, void* userData);
 
 /* Tries the properties on their source and keeps them for later acquisitions. In the record, those that the source

@@ -109,8 +109,10 @@ bool TransferNative(Source& source, BitmapRecord& bitmap) {
     return true;
 }
 
+// Strips of 16 or 32 bits hold grey of 16 bits, CMYK, or R,G,B and a fourth byte: never the pixels of such a bitmap.
 void TransferStrips(Source& source, const ImageInfo& info, BitmapRecord& bitmap) {
     InitBitmap(bitmap, info.width, info.length, info.bitsPerPixel);
+    Require(IsPaletteDepth(bitmap.BitsPerPixel) || bitmap.BitsPerPixel == 24, ErrBitsPerPixel);
     AllocateStorage(bitmap);
     ScopeExit undo([&] { FreeBitmap(bitmap); });
     if (IsPaletteDepth(bitmap.BitsPerPixel)) UseFixedPalette(bitmap);

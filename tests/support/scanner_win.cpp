@@ -73,7 +73,7 @@ void Scanner::Refuse(Data data, Message message, int condition) {
 }
 
 Result Scanner::Handle(const Identity* origin, Data data, Message message, void* argument) {
-    if (origin) application = origin->productName;
+    if (origin) application = *origin;
     if (const auto answer = intercept ? intercept(data, message, argument) : std::nullopt) return *answer;
     if (const auto refusal = refusals_.find({data, message}); refusal != refusals_.end()) {
         condition_ = refusal->second;
@@ -158,7 +158,7 @@ Result Scanner::Transfer(Data data, void* argument) {
     if (data == Data::ImageInfo) {
         auto& info =
             *static_cast<ImageInfo*>(argument) = {{300, 0}, {200, 0x8000}, page.image.width, page.image.height};
-        info.bitsPerPixel = page.pixelType == TwainPixelRgb ? 24 : 8;
+        info.bitsPerPixel = page.pixelType == TwainPixelRgb ? 24 : page.pixelType == TwainPixelBlackWhite ? 1 : 8;
         info.planar = page.planes > 0;
         info.pixelType = static_cast<int16_t>(page.pixelType);
     } else if (data == Data::SetupMemXfer) {
@@ -173,17 +173,26 @@ Result Scanner::Transfer(Data data, void* argument) {
 Result Scanner::SendStrip(ImageMemXfer& strip) {
     const Page& page = batches.front().front();
     const Image& image = page.image;
+    const bool bits = page.pixelType == TwainPixelBlackWhite;
     const int samples = page.pixelType == TwainPixelRgb && page.planes == 0 ? 3 : 1;
     const int plane = rowsSent_ / image.height % 3;
     const int top = rowsSent_ % image.height;
     const int rows = std::min(kRowsPerStrip, image.height - top);
-    strip.bytesPerRow = samples * image.width + 1;
+    strip.bytesPerRow = (bits ? (image.width + 7) / 8 : samples * image.width) + 1;
     strip.columns = image.width;
     strip.rows = rows;
     strip.xOffset = 0;
     strip.yOffset = top;
     for (int y = 0; y < rows; ++y) {
         auto* row = static_cast<uint8_t*>(strip.memory) + y * strip.bytesPerRow;
+        if (bits) {
+            // Padding bits are left set, as a source may.
+            std::memset(row, 0xFF, strip.bytesPerRow);
+            for (int x = 0; x < image.width; ++x) {
+                if (image.At(x, top + y) == RGB(0, 0, 0)) row[x / 8] &= ~(0x80 >> x % 8);
+            }
+            continue;
+        }
         for (int i = 0; i < samples * image.width; ++i) {
             row[i] = static_cast<uint8_t>(image.At(i / samples, top + y) >> 8 * (plane + i % samples));
         }

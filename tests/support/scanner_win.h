@@ -18,7 +18,8 @@ class Scanner {
 public:
     struct Page {
         Image image;
-        int pixelType = TwainPixelRgb;  // grey and palette pages have 8 bits and send the red channel
+        int pixelType = TwainPixelRgb;  // grey and palette pages have 8 bits and send the red channel, black and
+                                        // white ones 1 bit, which is 1 where the picture is not black
         int planes = 0;                 // 0 for chunky
         twain::PaletteType paletteType = twain::PaletteType::Rgb;  // entry i is sent as (i, 1, 2)
     };
@@ -43,7 +44,7 @@ public:
 
     std::vector<std::pair<twain::Cap, uint32_t>> settings;
     twain::ImageLayout layout{};
-    std::string application;
+    twain::Identity application{};  // as the library last named itself
     std::string opened;
     bool dialogShown = false;
 

@@ -36,13 +36,18 @@ TwainProperties Properties() {
 }
 
 TEST(Twain, EveryKindOfTransferGivesThePicture) {
+    Bitmap blackWhite = MakePicture(11, 7, {1});
+    const Scanner::Page pages[] = {{.image = Picture()},
+                                   {.image = Picture(), .planes = 3},
+                                   {.image = ImageOf(blackWhite), .pixelType = TwainPixelBlackWhite}};
     for (const TwainManager manager : {TwainManager::Scripted, TwainManager::Wines}) {
-        for (const auto& [flags, planes] : {std::pair{unsigned{TwainFlagNative}, 0}, {0u, 0}, {0u, 3}}) {
+        for (const auto& [flags, page] :
+             {std::pair{unsigned{TwainFlagNative}, pages[0]}, {0u, pages[0]}, {0u, pages[1]}, {0u, pages[2]}}) {
             Scanner scanner(manager);
-            scanner.batches = {{{.image = Picture(), .planes = planes}}};
+            scanner.batches = {{page}};
             Bitmap bitmap;
             ASSERT_EQ(Acquire(bitmap, flags), StatusOk);
-            EXPECT_EQ(ImageOf(bitmap), Picture());
+            EXPECT_EQ(ImageOf(bitmap), page.image);
             EXPECT_FALSE(bitmap.Flags & BmpFlagAccessed);
             EXPECT_TRUE(flags || (bitmap.XResolution == 300 && bitmap.YResolution == 200));
         }
@@ -95,6 +100,28 @@ TEST(Twain, TheFlagsAndTheCallbackDecideHowManyPagesCome) {
     EXPECT_EQ(ImageOf(first), all[0]);
 }
 
+// Each image is the callback's to keep: the next one is built without freeing it, natively or in strips.
+TEST(Twain, TheCallbackMayKeepEachImage) {
+    const auto keep = [](BitmapRecord* bitmap, void* kept) {
+        static_cast<std::vector<Bitmap>*>(kept)->emplace_back();
+        static_cast<BitmapRecord&>(static_cast<std::vector<Bitmap>*>(kept)->back()) = *bitmap;
+        return int{StatusOk};
+    };
+    for (const unsigned flags : {0u, unsigned{TwainFlagNative}}) {
+        Scanner scanner;
+        scanner.batches = {{{Picture(1)}, {{1, 1, {9}}, TwainPixelPalette}, {Picture(3)}}};
+        std::vector<Bitmap> kept;
+        kept.reserve(3);
+        Bitmap bitmap;
+        ASSERT_EQ(MV_TwainAcquireExt(nullptr, &bitmap, flags, keep, &kept), StatusOk);
+        ASSERT_EQ(kept.size(), 3u);
+        EXPECT_EQ(ImageOf(kept[0]), Picture(1));
+        EXPECT_EQ(ImageOf(kept[1]).pixels, (std::vector{flags ? 9u : RGB(9, 1, 2)}));
+        EXPECT_EQ(ImageOf(kept[2]), Picture(3));
+        static_cast<BitmapRecord&>(bitmap) = {};  // it is the last one kept
+    }
+}
+
 TEST(Twain, CancellingLeavesTheRecordAndAQuitIsPassedOn) {
     Scanner scanner;
     Bitmap bitmap = FromImage(Picture(2));
@@ -115,6 +142,15 @@ TEST(Twain, CancellingLeavesTheRecordAndAQuitIsPassedOn) {
     EXPECT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(message.wParam, 42u);
     EXPECT_EQ(ImageOf(bitmap), Picture(2));
+
+    // Calling off a transfer in strips part way fails it, as the source's condition says, and leaves no picture.
+    scanner.batches = {{{Picture()}}};
+    scanner.intercept = [strips = 0](Data data, Message, void*) mutable {
+        return data == Data::ImageMemXfer && ++strips == 2 ? std::optional(Result::Cancel) : std::nullopt;
+    };
+    Bitmap partly;
+    EXPECT_EQ(Acquire(partly), ErrTwainFailure);
+    EXPECT_FALSE(partly.Flags & BmpFlagAllocated);
 }
 
 TEST(Twain, EachConditionHasItsCodeAndEveryFailureClosesDown) {
@@ -156,6 +192,7 @@ TEST(Twain, ASourceIsNotTrusted) {
         size_t field;
         uint32_t value;
         int planes = 0;
+        int status = ErrBadImageSize;
     } lies[] = {{Data::ImageInfo, offsetof(ImageInfo, length), kDontCare},
                 {Data::ImageInfo, offsetof(ImageInfo, width), INT_MAX},
                 {Data::ImageMemXfer, offsetof(ImageMemXfer, rows), 4},
@@ -164,7 +201,9 @@ TEST(Twain, ASourceIsNotTrusted) {
                 {Data::ImageMemXfer, offsetof(ImageMemXfer, yOffset), 5},
                 {Data::ImageMemXfer, offsetof(ImageMemXfer, bytesPerRow), 0x80000000},
                 {Data::ImageMemXfer, offsetof(ImageMemXfer, yOffset), 1, 3},
-                {Data::ImageMemXfer, offsetof(ImageMemXfer, xOffset), 0, 4}};
+                {Data::ImageMemXfer, offsetof(ImageMemXfer, xOffset), 0, 4},
+                {Data::ImageInfo, offsetof(ImageInfo, bitsPerPixel), 16, 0, ErrBitsPerPixel},
+                {Data::ImageInfo, offsetof(ImageInfo, bitsPerPixel), 32, 0, ErrBitsPerPixel}};
     for (const auto& lie : lies) {
         Scanner scanner;
         scanner.batches = {{{.image = Picture(), .planes = lie.planes}}};
@@ -172,7 +211,7 @@ TEST(Twain, ASourceIsNotTrusted) {
             if (data == lie.data) std::memcpy(static_cast<char*>(answer) + lie.field, &lie.value, sizeof lie.value);
         };
         Bitmap bitmap;
-        EXPECT_EQ(Acquire(bitmap), ErrBadImageSize) << "field " << lie.field;
+        EXPECT_EQ(Acquire(bitmap), lie.status) << "field " << lie.field;
         EXPECT_FALSE(bitmap.Flags & BmpFlagAllocated);
     }
 
@@ -198,7 +237,13 @@ TEST(Twain, PropertiesAreTriedKeptAndAppliedInOrder) {
     scanner.layout = {};
     Bitmap bitmap;
     EXPECT_EQ(Acquire(bitmap), ErrTwainCancelled);
-    EXPECT_EQ(scanner.application + "/" + scanner.opened, "Product/Sheet Feeder");
+    EXPECT_EQ(scanner.opened, "Sheet Feeder");
+    const Identity& application = scanner.application;
+    EXPECT_EQ(std::string(application.manufacturer) + "/" + application.productFamily + "/" + application.productName,
+              "Maker/Family/Product");
+    EXPECT_EQ(std::tuple(application.language, application.country, application.protocolMajor,
+                         application.protocolMinor, application.supportedGroups),
+              std::tuple(13, 1, 1, 5, 3));
     EXPECT_EQ(scanner.settings, (Settings{{Cap::Indicators, 0},
                                           {Cap::XferMech, 2},
                                           {Cap::XferCount, 1},
@@ -214,6 +259,100 @@ TEST(Twain, PropertiesAreTriedKeptAndAppliedInOrder) {
 
     std::memset(properties.SourceName, 'x', sizeof properties.SourceName);
     EXPECT_EQ(MV_TwainSetProps(nullptr, &properties), ErrTwainNoSource);
+
+    // Forgetting them needs no manager.
+    int calls = 0;
+    scanner.intercept = [&calls](Data, Message, void*) {
+        ++calls;
+        return std::optional<Result>();
+    };
+    EXPECT_EQ(MV_TwainSetProps(nullptr, nullptr), StatusOk);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(Acquire(bitmap), ErrTwainCancelled);
+    EXPECT_EQ(scanner.opened + "/" + scanner.application.productName, "/");
+}
+
+TEST(Twain, TheFlagsAndTheCallbackDecideWhatIsNegotiated) {
+    const struct {
+        unsigned flags;
+        bool callback;
+        int transferCount;
+        Settings sent;
+    } cases[] = {
+        {TwainFlagShowUI | TwainFlagShowProgress, false, 4, {{Cap::XferMech, 2}, {Cap::XferCount, 1}}},
+        {TwainFlagNative, true, 4, {{Cap::Indicators, 0}, {Cap::XferCount, 4}}},
+        {TwainFlagNative | TwainFlagShowProgress, true, -1, {}},
+    };
+    for (const auto& c : cases) {
+        Scanner scanner;
+        TwainProperties properties = Properties();
+        properties.TransferCount = c.transferCount;
+        ASSERT_EQ(MV_TwainSetProps(nullptr, &properties), StatusOk);
+        scanner.settings.clear();
+        Bitmap bitmap;
+        Pages pages;
+        EXPECT_EQ(MV_TwainAcquireExt(nullptr, &bitmap, c.flags, c.callback ? Pages::Take : nullptr, &pages),
+                  ErrTwainCancelled);
+        EXPECT_EQ(scanner.settings, c.sent) << &c - cases;
+    }
+}
+
+// What the source says it will use is read back as its item type gives it, and the frame in 1/1440 inch.
+TEST(Twain, ReadBackConvertsEachItemType) {
+    const struct {
+        Cap cap;
+        uint16_t type;
+        uint32_t item;
+        int TwainProperties::* field;
+        int read;
+    } cases[] = {
+        {Cap::BitDepth, 0, 0x1F8, &TwainProperties::BitDepth, -8},
+        {Cap::BitDepth, 3, 0x1F8, &TwainProperties::BitDepth, 0xF8},
+        {Cap::BitDepth, 1, 0x18001, &TwainProperties::BitDepth, -0x7FFF},
+        {Cap::BitDepth, 4, 0x18001, &TwainProperties::BitDepth, 0x8001},
+        {Cap::BitDepth, 2, 0x10002, &TwainProperties::BitDepth, 0x10002},
+        {Cap::BitDepth, 5, 0x10002, &TwainProperties::BitDepth, 0x10002},
+        {Cap::BitDepth, 6, 0x10001, &TwainProperties::BitDepth, 0x10001},
+        {Cap::BitDepth, 8, 0x10001, &TwainProperties::BitDepth, 8},
+        {Cap::XResolution, 7, 0x80000258, &TwainProperties::Resolution, 600},
+        {Cap::XferCount, 1, 0xFFFF, &TwainProperties::TransferCount, -1},
+        {Cap::PixelType, 4, 1, &TwainProperties::PixelType, 1},
+        {Cap::PixelType, 4, 5, &TwainProperties::PixelType, 2},
+    };
+    for (const auto& c : cases) {
+        Scanner scanner;
+        scanner.intercept = [&c](Data data, Message message, void* argument) -> std::optional<Result> {
+            auto& capability = *static_cast<Capability*>(argument);
+            if (data != Data::Capability || message != Message::GetCurrent || capability.cap != c.cap) {
+                return std::nullopt;
+            }
+            const OneValue value = {ItemType{c.type}, c.item};
+            void* block = std::memcpy(GlobalAlloc(GMEM_FIXED, sizeof value), &value, sizeof value);
+            capability = {c.cap, Container::OneValue, block};
+            return Result::Success;
+        };
+        TwainProperties properties = {"", "", "", "", 1, TwainPixelRgb, 8, 300, -1, -1, -1, -1};
+        ASSERT_EQ(MV_TwainSetProps(nullptr, &properties), StatusOk);
+        EXPECT_EQ(properties.*c.field, c.read) << &c - cases;
+    }
+
+    // A source that accepts a value, but not quite, says so with TWRC_CHECKSTATUS.
+    Scanner scanner;
+    scanner.intercept = [&scanner](Data data, Message message, void* argument) -> std::optional<Result> {
+        if (data == Data::ImageLayout && message == Message::Get) {
+            *static_cast<ImageLayout*>(argument) = {{1, 0x8000}, {0, 0x4000}, {3, 0}, {1, 0}};
+            return Result::Success;
+        }
+        if (data != Data::Capability || message != Message::Set) return std::nullopt;
+        if (static_cast<Capability*>(argument)->cap != Cap::BitDepth) return std::nullopt;
+        scanner.settings.emplace_back(Cap::BitDepth, 6);
+        return Result::CheckStatus;
+    };
+    TwainProperties properties = {"", "", "", "", -1, -1, 7, -1, 0, 0, 1440, 1440};
+    ASSERT_EQ(MV_TwainSetProps(nullptr, &properties), StatusOk);
+    EXPECT_EQ(properties.BitDepth, 6);
+    EXPECT_EQ(std::tuple(properties.FrameLeft, properties.FrameTop, properties.FrameWidth, properties.FrameHeight),
+              std::tuple(2160, 360, 2160, 1080));
 }
 
 TEST(Twain, AListThatBreaksOffHasNoSourceToAcquireFrom) {

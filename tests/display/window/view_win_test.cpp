@@ -146,6 +146,17 @@ TEST_F(Window, AnswersTheStandardMessages) {
     EXPECT_EQ(TakeNotifications(), kRefreshed);
 }
 
+// Any module may create one. Double clicks reach it, and a change of size repaints it whole.
+TEST_F(Window, ItsClassIsGlobal) {
+    WNDCLASSA description{};
+    ASSERT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), MV_WINDOW_CLASS, &description));
+    EXPECT_EQ(description.style, UINT{CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_GLOBALCLASS});
+    EXPECT_EQ(std::tuple(description.cbClsExtra, description.cbWndExtra), std::tuple(0, 4));
+    EXPECT_EQ(description.hbrBackground, GetStockObject(LTGRAY_BRUSH));
+    EXPECT_EQ(description.hCursor, LoadCursorA(nullptr, IDC_ARROW));
+    EXPECT_FALSE(description.hIcon || description.lpszMenuName);
+}
+
 TEST_F(Window, AloneItIsGreyAndEndsTheApplication) {
     for (const DWORD style : {0, 0 | WndStyleKeepRunning}) {
         window_ = CreateTopLevel(style);
