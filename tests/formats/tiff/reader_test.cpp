@@ -280,6 +280,19 @@ TEST(TiffReader, FollowsTheChainOfPages) {
     }
 }
 
+// A refused setting leaves the page that was set before in force.
+TEST(TiffReader, ARefusedOptionKeepsThePage) {
+    MustRun("for w in 1 2; do pgmramp -tb $w 2 | pamtotiff > $w.tif; done; tiffcp 1.tif 2.tif both.tif");
+    const PageOption second(2);
+    const TiffOptionsRecord refused[] = {{150, 150, 0, 0, -1}, {-1, 150, 0, 0, 1}, {150, INT_MIN, 0, 0, 1}};
+    for (const TiffOptionsRecord& options : refused) {
+        EXPECT_EQ(MV_SetTIFFOption(&options), ErrBadParameter);
+        Bitmap loaded;
+        ASSERT_EQ(MV_LoadTIFBitmap("both.tif", &loaded), StatusOk);
+        EXPECT_EQ(loaded.Width, 2);
+    }
+}
+
 // LZW as older writers left it: the codes grow to 13 bits, and may come last bit first, growing one code later.
 File WideLzw(const File& bytes, bool oldStyle) {
     std::vector<bool> bits;
