@@ -31,8 +31,8 @@ enum TiffCompressionKind {
     TiffKindFaxG4 = 5
 };
 
-/* Saves at 1, 4, 8, 16 or 24 bits. Up to 1, which includes 0 for the bitmap's own depth, the fixed palette is used.
- * When OptPage is 2 or more it does what MV_SaveMultiTIFBitmap does. */
+/* Saves at 1, 4, 8, 16 or 24 bits, or at 0 for the bitmap's own depth. At 1 the fixed palette is used; otherwise the
+ * bitmap keeps its colours. When OptPage is 2 or more it does what MV_SaveMultiTIFBitmap does. */
 int MV_API MV_SaveTIFBitmap(const char* fileName, BitmapRecord* bitmap, int bits, int compression);
 
 /* Adds a page after the last, in the file's byte order, or creates the file. A file that is not TIFF gives

@@ -209,6 +209,24 @@ TEST(TiffReader, DescribesAPage) {
               std::tuple(16, 1, FmtTiff, 300, 4));
 }
 
+// Sizes that fit in the entry are read from it; one size counts for every sample, and a CCITT page has 1 bit.
+TEST(TiffReader, DerivesTheDepthOfAPixel) {
+    const std::pair<Tags, int> cases[] = {
+        {{{kBits, {5, 5, 5}}, {kSamples, {3}}}, 16}, {{{kBits, {8, 8, 8}}, {kSamples, {3}}}, 24},
+        {{{kBits, {8}}, {kSamples, {3}}}, 24},       {{{kBits, {}}, {kSamples, {3}}}, 24},
+        {{{kBits, {8, 8}}, {kSamples, {2}}}, 16},    {{{kBits, {4}}}, 4},
+        {{{kBits, {8}}, {kCompression, {4}}}, 1},
+    };
+    for (const auto& [tags, bits] : cases) {
+        for (const bool bigEndian : {false, true}) {
+            const File file = HandMadeTiff(tags, {0, 0, 0, 0, 0, 0}, bigEndian);
+            FileInfoRecord info;
+            ASSERT_EQ(MV_FileInfoMemory(file.data(), &info, file.size()), StatusOk);
+            EXPECT_EQ(info.BitsPerPixel, bits) << testing::PrintToString(tags) << bigEndian;
+        }
+    }
+}
+
 // The file says 12 bits, but its rows come as 8.
 TEST(TiffReader, AWholeBitmapHoldsTwelveBitGreyAsEight) {
     WriteFileBytes("grey.tif", HandMadeTiff({{kBits, {12}}}, {0x0A, 0x0A, 0x77, 0x77}));
@@ -277,6 +295,19 @@ TEST(TiffReader, FollowsTheChainOfPages) {
         Bitmap record;
         const int loaded = LoadRows(file, rows, record);
         EXPECT_EQ(loaded == StatusOk ? record.Width : loaded, c.reached);
+    }
+}
+
+// A refused setting leaves the page that was set before in force.
+TEST(TiffReader, ARefusedOptionKeepsThePage) {
+    MustRun("for w in 1 2; do pgmramp -tb $w 2 | pamtotiff > $w.tif; done; tiffcp 1.tif 2.tif both.tif");
+    const PageOption second(2);
+    const TiffOptionsRecord refused[] = {{150, 150, 0, 0, -1}, {-1, 150, 0, 0, 1}, {150, INT_MIN, 0, 0, 1}};
+    for (const TiffOptionsRecord& options : refused) {
+        EXPECT_EQ(MV_SetTIFFOption(&options), ErrBadParameter);
+        Bitmap loaded;
+        ASSERT_EQ(MV_LoadTIFBitmap("both.tif", &loaded), StatusOk);
+        EXPECT_EQ(loaded.Width, 2);
     }
 }
 
