@@ -1,7 +1,6 @@
 #include "formats/tiff/directory.h"
 
 #include <algorithm>
-#include <ranges>
 #include <set>
 
 namespace mivo::tiff {
