@@ -84,6 +84,67 @@ TEST(JpegLanes, TwinsAgreeEvenOnDamagedData) {
     }
 }
 
+// Blocks chosen for the corners of the coding: no AC at all, a last coefficient behind 62 zeros, runs of 15 and 16,
+// values of every size up to 10 and DC steps of one. djpeg must see what the inverse transform of T.81 makes of them.
+TEST(JpegEntropy, DjpegReadsTheBlocksThatWereCoded) {
+    struct Coded {
+        int dc;
+        std::vector<std::pair<int, int>> ac;  // zig-zag position and value
+    };
+    std::vector<std::pair<int, int>> everySize;
+    for (int size = 1; size <= 10; ++size) everySize.emplace_back(size + 3, (size % 2 != 0 ? -1 : 1) << (size - 1));
+    const std::vector<Coded> coded = {
+        {0, {}},
+        {-1, {}},
+        {0, {}},
+        {1, {}},
+        {40, {{63, 100}}},
+        {-300, {{1, 600}}},
+        {8, {{1, -600}}},
+        {0, {{1, 50}, {17, -70}}},
+        {16, {{1, 50}, {18, 70}, {35, -3}}},
+        {-16, everySize},
+        {2, {{40, -127}, {48, 128}, {62, 255}, {63, -256}}},
+    };
+    const int count = static_cast<int>(coded.size());
+    JpegParams params = JpegSetDefaultParams(JpegVariantJfif, {8 * count, 8}, Sampling::Grey, 50);
+    params.quantTables[0]->fill(1);
+
+    GrowingStream stream;
+    ByteWriter out(stream);
+    JpegWriteHeaders(out, params, {});
+    const size_t scan = stream.Written().size();
+    EntropyWriter entropy(out, 0, count);
+    const HuffmanEncoder dc(params.HuffmanTableOf(params.components[0], TableClass::Dc));
+    const HuffmanEncoder ac(params.HuffmanTableOf(params.components[0], TableClass::Ac));
+    Image expected{8 * count, 8, std::vector<COLORREF>(8 * count * 8)};
+    int predictor = 0;
+    for (int b = 0; b < count; ++b) {
+        Block block{};
+        block.coefficients[0] = static_cast<int16_t>(coded[b].dc);
+        block.acMask = 0;
+        for (const auto& [position, value] : coded[b].ac) {
+            block.coefficients[kCoefficientIndex[position]] = static_cast<int16_t>(value);
+            block.acMask |= uint64_t{1} << position;
+        }
+        entropy.JpegEncodeBlock(block, predictor, dc, ac);
+        for (int s = 0; s < 64; ++s) {
+            double level = 128;
+            for (int k = 0; k < 64; ++k)
+                level += Basis(kCoefficientIndex[k], s) * block.coefficients[kCoefficientIndex[k]];
+            const int grey = std::clamp(static_cast<int>(std::lround(level)), 0, 255);
+            expected.At(8 * b + s % 8, s / 8) = RGB(grey, grey, grey);
+        }
+    }
+    entropy.Flush(Padding::Ones);
+    JpegWriteEnd(out);
+    out.Flush();
+    const File file(stream.Written().begin(), stream.Written().end());
+    const File stuffed = {0xFF, 0x00};
+    EXPECT_NE(std::search(file.begin() + scan, file.end(), stuffed.begin(), stuffed.end()), file.end());
+    EXPECT_LE(test::MaxDifference(test::Djpeg(file), expected), 1);
+}
+
 // ---- Bands and tiles ----
 
 JpegParams ParamsFor(JpegVariant variant, Size size, Size tile = {kOneTile, kOneTile},
@@ -152,6 +213,24 @@ File Encoded(const Image& image, const JpegParams& params, BandRequest request, 
     page ? TiffJpegWriteTileArrays(*page, encoder.Tiles()) : JpegWriteEnd(out);
     out.Flush();
     return {file.Written().begin(), file.Written().end()};
+}
+
+// Beyond its last column and line, a picture is coded as if these were repeated to whole MCUs.
+TEST(JpegEngine, EdgesRepeatTheLastColumnAndLine) {
+    const Image photo = test::Photograph(21, 13);
+    for (const Sampling sampling : {Sampling::Grey, Sampling::Halved2x1, Sampling::Full, Sampling::Halved2x2}) {
+        const JpegParams params = ParamsFor(JpegVariantJfif, {21, 13}, {kOneTile, kOneTile}, sampling);
+        const Size mcu = JpegCheckSamplingFactors(params);
+        Image padded{RoundUp(21, mcu.width), RoundUp(13, mcu.height)};
+        for (int i = 0; i < padded.width * padded.height; ++i)
+            padded.pixels.push_back(photo.At(std::min(i % padded.width, 20), std::min(i / padded.width, 12)));
+        const File file = Encoded(photo, params, {{21, 13}});
+        const Size size = {padded.width, padded.height};
+        const File whole = Encoded(padded, ParamsFor(JpegVariantJfif, size, {kOneTile, kOneTile}, sampling), {size});
+        const size_t scan = test::Find(file, 0xDA);
+        ASSERT_EQ(scan, test::Find(whole, 0xDA));
+        EXPECT_EQ(test::Slice(file, scan), test::Slice(whole, scan)) << static_cast<int>(sampling);
+    }
 }
 
 // The stored number of each pixel of the region, as the last pass leaves it.
