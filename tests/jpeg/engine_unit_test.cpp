@@ -320,8 +320,19 @@ TEST(JpegEngine, EqualTablesAreSharedAndBadOnesRefused) {
     EXPECT_EQ(status(), ErrJpegDcTableCount);
     sets[0].baseQuant[5] = 0;
     EXPECT_EQ(status(), ErrJpegQuantTable);
-    EXPECT_EQ(JpegScaleQuantTable(JpegGetDefaultTables(0).baseQuant, 255)[63], 504);
-    EXPECT_EQ(JpegScaleQuantTable(JpegGetDefaultTables(0).baseQuant, 1)[0], 2);
+    const QuantTable& base = JpegGetDefaultTables(0).baseQuant;
+    const QuantTable neutral = JpegScaleQuantTable(base, 50);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(neutral[i], base[kZigZag[i]]) << i;
+    EXPECT_EQ(JpegScaleQuantTable(base, 255)[63], 504);
+    QuantTable least;
+    least.fill(2);
+    EXPECT_EQ(JpegScaleQuantTable(base, 1), least);
+    EXPECT_EQ(Guard([&] { JpegScaleQuantTable(base, 0); }), ErrJpegFactor);
+    EXPECT_EQ(Guard([&] { JpegScaleQuantTable(base, 256); }), ErrJpegFactor);
+
+    // A DC table needs a code; an AC table without any passes the check.
+    EXPECT_EQ(Guard([] { JpegCheckTable(HuffmanTable{}, TableClass::Dc); }), ErrJpegDcTable);
+    EXPECT_EQ(Guard([] { JpegCheckTable(HuffmanTable{}, TableClass::Ac); }), StatusOk);
 }
 
 // ---- Regions, layouts and passes ----
