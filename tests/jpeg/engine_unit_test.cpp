@@ -35,6 +35,8 @@ double Basis(int coefficient, int sample) {
 
 TEST(JpegDct, MatchesTheDefinitionAndItsTwin) {
     std::mt19937 random(1);
+    double lean = 0;
+    int count = 0;
     for (int round = 0; round < 60; ++round) {
         const auto table = Random<QuantTable>(random, 2, round % 2 ? 3 : 504);
         const auto samples = Random<Coefficients>(random, -2048, 2032);
@@ -54,8 +56,54 @@ TEST(JpegDct, MatchesTheDefinitionAndItsTwin) {
             ASSERT_NEAR(quantised * table[i], coefficient, table[i] / 2.0 + 2) << i;
             ASSERT_EQ(block.acMask >> i & 1, i > 0 && quantised != 0);
             ASSERT_NEAR(back[i] / 32.0, std::clamp(sample, -128.0, 128.0), 1) << i;
+            if (std::abs(sample) < 127) lean += back[i] / 32.0 - sample, ++count;
         }
     }
+    EXPECT_LT(std::abs(lean / count), 0.02) << "the inverse leans to one side";
+}
+
+// T.871 clause 7, with chroma centred on 0. The samples keep a fraction, which only the output rounds away.
+TEST(JpegColour, TheEquationsAreThoseOfJfif) {
+    constexpr double kUnit = 1 << kForwardFraction, kLevel = 1 << kInverseFraction;
+    std::mt19937 random(3);
+    std::array<double, 3> forwardLean{}, inverseLean{};
+    double greyLean = 0;
+    int samples = 0;
+    for (int round = 0; round < 500; ++round) {
+        const auto bgr = Random<std::array<uint8_t, 3 * 64>>(random, 0, 255);
+        std::array<Coefficients, 3> ycc;
+        JpegForwardConvert(bgr.data(), {ycc[0].data(), ycc[1].data(), ycc[2].data()}, 64);
+        std::array<Coefficients, 3> lines = {Random<Coefficients>(random, -4096, 4095),
+                                             Random<Coefficients>(random, -4096, 4095),
+                                             Random<Coefficients>(random, -4096, 4095)};
+        std::array<uint8_t, 3 * 64 + kStoreSlack> colours;
+        std::array<uint8_t, 64> levels;
+        JpegInverseConvert({lines[0].data(), lines[1].data(), lines[2].data()}, ChromaWidth::Full, colours.data(), 64);
+        JpegInverseConvertGray(lines[0].data(), levels.data(), 64);
+        for (int i = 0; i < 64; ++i, ++samples) {
+            const double blue = bgr[3 * i], green = bgr[3 * i + 1], red = bgr[3 * i + 2];
+            const std::array<double, 3> forward = {0.299 * red + 0.587 * green + 0.114 * blue - 128,
+                                                   -0.168736 * red - 0.331264 * green + 0.5 * blue,
+                                                   0.5 * red - 0.418688 * green - 0.081312 * blue};
+            const double y = lines[0][i] / kLevel + 128, cb = lines[1][i] / kLevel, cr = lines[2][i] / kLevel;
+            const std::array<double, 3> inverse = {y + 1.772 * cb, y - 0.344136 * cb - 0.714136 * cr, y + 1.402 * cr};
+            for (int c = 0; c < 3; ++c) {
+                const double error = ycc[c][i] / kUnit - forward[c];
+                ASSERT_LE(std::abs(error), 1.01 / kUnit) << c;
+                forwardLean[c] += error;
+                const double exact = std::clamp(inverse[c], 0.0, 255.0);
+                ASSERT_LE(std::abs(colours[3 * i + c] - exact), 0.55) << c;
+                inverseLean[c] += colours[3 * i + c] - exact;
+            }
+            ASSERT_LE(std::abs(levels[i] - std::clamp(y, 0.0, 255.0)), 0.5);
+            greyLean += levels[i] - std::clamp(y, 0.0, 255.0);
+        }
+    }
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_LT(std::abs(forwardLean[c] / samples), 0.5 / kUnit) << c;
+        EXPECT_LT(std::abs(inverseLean[c] / samples), 0.03) << c;
+    }
+    EXPECT_LT(std::abs(greyLean / samples), 0.03);
 }
 
 TEST(JpegLanes, TwinsAgreeEvenOnDamagedData) {
