@@ -67,8 +67,9 @@ TEST(Jfif, ExtremePicturesDoNotOverflow) {
                                                        : ink ^ 0xFFFFFF);
         }
     }
-    for (const char* options : {"-sample 1x1 -quality 100", "-sample 1x1 -quality 10", "-sample 1x1 -quality 1",
-                                "-sample 1x1 -quality 1 -baseline"}) {
+    for (const char* options :
+         {"-sample 1x1 -quality 100", "-sample 1x1 -quality 100 -optimize", "-sample 1x1 -quality 10",
+          "-sample 1x1 -quality 1", "-sample 1x1 -quality 1 -baseline"}) {
         const File file = Cjpeg(image, options);
         EXPECT_LE(MaxDifference(Shown(file), Djpeg(file)), 4) << options;
     }
