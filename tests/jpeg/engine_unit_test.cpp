@@ -351,6 +351,25 @@ TEST(JpegEngine, RestartMarkersFollowEveryIntervalAndExtrasHaveTheirPlace) {
     EXPECT_EQ(seen, (std::vector{File(kSignature.begin(), kSignature.end()), app1, comment}));
 }
 
+// The engine codes at most kMaxSpanWidth pixels at a time; an interval goes on from one span to the next, and a marker
+// follows each of the 69 MCUs that ends one.
+TEST(JpegEngine, RestartIntervalsRunAcrossSpans) {
+    const Image photo = test::Photograph(1100, 16);
+    JpegParams params = ParamsFor(JpegVariantJfif, {1100, 16});
+    const File plain = Encoded(photo, params, {{1100, 16}});
+    const Image shown = test::Shown(plain), theirs = test::Djpeg(plain);
+    for (const int interval : {3, 7, 69}) {
+        params.restartInterval = interval;
+        const File file = Encoded(photo, params, {{1100, 16}});
+        int markers = 0;
+        for (size_t at = test::Find(file, 0xDA); at + 1 < file.size(); ++at)
+            markers += file[at] == 0xFF && (file[at + 1] & 0xF8) == 0xD0;
+        EXPECT_EQ(markers, 69 / interval) << interval;
+        EXPECT_EQ(test::Djpeg(file), theirs) << interval;
+        EXPECT_EQ(test::Shown(file), shown) << interval;
+    }
+}
+
 TEST(JpegEngine, EqualTablesAreSharedAndBadOnesRefused) {
     JpegParams params = ParamsFor(JpegVariantJfif, {16, 16});
     std::vector<TableSet> sets(3, JpegGetDefaultTables(1));
