@@ -37,6 +37,7 @@ TEST(JfifLoad, AgreesWithDjpeg) {
              "-grayscale -sample 2x2",
              "-grayscale -sample 2x1 -progressive",
              "-restart 1B",
+             "-restart 5B",  // intervals that run on from one span to the next
              "-restart 7B -progressive",
              "-restart 1 -sample 2x1 -scans <(echo '2; 0; 1;')",
              "-scans <(echo '0; 1 2;')",
