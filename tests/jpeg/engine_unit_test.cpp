@@ -35,6 +35,8 @@ double Basis(int coefficient, int sample) {
 
 TEST(JpegDct, MatchesTheDefinitionAndItsTwin) {
     std::mt19937 random(1);
+    double lean = 0;
+    int count = 0;
     for (int round = 0; round < 60; ++round) {
         const auto table = Random<QuantTable>(random, 2, round % 2 ? 3 : 504);
         const auto samples = Random<Coefficients>(random, -2048, 2032);
@@ -54,8 +56,54 @@ TEST(JpegDct, MatchesTheDefinitionAndItsTwin) {
             ASSERT_NEAR(quantised * table[i], coefficient, table[i] / 2.0 + 2) << i;
             ASSERT_EQ(block.acMask >> i & 1, i > 0 && quantised != 0);
             ASSERT_NEAR(back[i] / 32.0, std::clamp(sample, -128.0, 128.0), 1) << i;
+            if (std::abs(sample) < 127) lean += back[i] / 32.0 - sample, ++count;
         }
     }
+    EXPECT_LT(std::abs(lean / count), 0.02) << "the inverse leans to one side";
+}
+
+// T.871 clause 7, with chroma centred on 0. The samples keep a fraction, which only the output rounds away.
+TEST(JpegColour, TheEquationsAreThoseOfJfif) {
+    constexpr double kUnit = 1 << kForwardFraction, kLevel = 1 << kInverseFraction;
+    std::mt19937 random(3);
+    std::array<double, 3> forwardLean{}, inverseLean{};
+    double greyLean = 0;
+    int samples = 0;
+    for (int round = 0; round < 500; ++round) {
+        const auto bgr = Random<std::array<uint8_t, 3 * 64>>(random, 0, 255);
+        std::array<Coefficients, 3> ycc;
+        JpegForwardConvert(bgr.data(), {ycc[0].data(), ycc[1].data(), ycc[2].data()}, 64);
+        std::array<Coefficients, 3> lines = {Random<Coefficients>(random, -4096, 4095),
+                                             Random<Coefficients>(random, -4096, 4095),
+                                             Random<Coefficients>(random, -4096, 4095)};
+        std::array<uint8_t, 3 * 64 + kStoreSlack> colours;
+        std::array<uint8_t, 64> levels;
+        JpegInverseConvert({lines[0].data(), lines[1].data(), lines[2].data()}, ChromaWidth::Full, colours.data(), 64);
+        JpegInverseConvertGray(lines[0].data(), levels.data(), 64);
+        for (int i = 0; i < 64; ++i, ++samples) {
+            const double blue = bgr[3 * i], green = bgr[3 * i + 1], red = bgr[3 * i + 2];
+            const std::array<double, 3> forward = {0.299 * red + 0.587 * green + 0.114 * blue - 128,
+                                                   -0.168736 * red - 0.331264 * green + 0.5 * blue,
+                                                   0.5 * red - 0.418688 * green - 0.081312 * blue};
+            const double y = lines[0][i] / kLevel + 128, cb = lines[1][i] / kLevel, cr = lines[2][i] / kLevel;
+            const std::array<double, 3> inverse = {y + 1.772 * cb, y - 0.344136 * cb - 0.714136 * cr, y + 1.402 * cr};
+            for (int c = 0; c < 3; ++c) {
+                const double error = ycc[c][i] / kUnit - forward[c];
+                ASSERT_LE(std::abs(error), 1.01 / kUnit) << c;
+                forwardLean[c] += error;
+                const double exact = std::clamp(inverse[c], 0.0, 255.0);
+                ASSERT_LE(std::abs(colours[3 * i + c] - exact), 0.55) << c;
+                inverseLean[c] += colours[3 * i + c] - exact;
+            }
+            ASSERT_LE(std::abs(levels[i] - std::clamp(y, 0.0, 255.0)), 0.5);
+            greyLean += levels[i] - std::clamp(y, 0.0, 255.0);
+        }
+    }
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_LT(std::abs(forwardLean[c] / samples), 0.5 / kUnit) << c;
+        EXPECT_LT(std::abs(inverseLean[c] / samples), 0.03) << c;
+    }
+    EXPECT_LT(std::abs(greyLean / samples), 0.03);
 }
 
 TEST(JpegLanes, TwinsAgreeEvenOnDamagedData) {
@@ -82,6 +130,67 @@ TEST(JpegLanes, TwinsAgreeEvenOnDamagedData) {
         };
         ASSERT_EQ(results(Sse2Lanes{}, round % 2 ? 0 : 1), results(ScalarLanes{}, 1));
     }
+}
+
+// Blocks chosen for the corners of the coding: no AC at all, a last coefficient behind 62 zeros, runs of 15 and 16,
+// values of every size up to 10 and DC steps of one. djpeg must see what the inverse transform of T.81 makes of them.
+TEST(JpegEntropy, DjpegReadsTheBlocksThatWereCoded) {
+    struct Coded {
+        int dc;
+        std::vector<std::pair<int, int>> ac;  // zig-zag position and value
+    };
+    std::vector<std::pair<int, int>> everySize;
+    for (int size = 1; size <= 10; ++size) everySize.emplace_back(size + 3, (size % 2 != 0 ? -1 : 1) << (size - 1));
+    const std::vector<Coded> coded = {
+        {0, {}},
+        {-1, {}},
+        {0, {}},
+        {1, {}},
+        {40, {{63, 100}}},
+        {-300, {{1, 600}}},
+        {8, {{1, -600}}},
+        {0, {{1, 50}, {17, -70}}},
+        {16, {{1, 50}, {18, 70}, {35, -3}}},
+        {-16, everySize},
+        {2, {{40, -127}, {48, 128}, {62, 255}, {63, -256}}},
+    };
+    const int count = static_cast<int>(coded.size());
+    JpegParams params = JpegSetDefaultParams(JpegVariantJfif, {8 * count, 8}, Sampling::Grey, 50);
+    params.quantTables[0]->fill(1);
+
+    GrowingStream stream;
+    ByteWriter out(stream);
+    JpegWriteHeaders(out, params, {});
+    const size_t scan = stream.Written().size();
+    EntropyWriter entropy(out, 0, count);
+    const HuffmanEncoder dc(params.HuffmanTableOf(params.components[0], TableClass::Dc));
+    const HuffmanEncoder ac(params.HuffmanTableOf(params.components[0], TableClass::Ac));
+    Image expected{8 * count, 8, std::vector<COLORREF>(8 * count * 8)};
+    int predictor = 0;
+    for (int b = 0; b < count; ++b) {
+        Block block{};
+        block.coefficients[0] = static_cast<int16_t>(coded[b].dc);
+        block.acMask = 0;
+        for (const auto& [position, value] : coded[b].ac) {
+            block.coefficients[kCoefficientIndex[position]] = static_cast<int16_t>(value);
+            block.acMask |= uint64_t{1} << position;
+        }
+        entropy.JpegEncodeBlock(block, predictor, dc, ac);
+        for (int s = 0; s < 64; ++s) {
+            double level = 128;
+            for (int k = 0; k < 64; ++k)
+                level += Basis(kCoefficientIndex[k], s) * block.coefficients[kCoefficientIndex[k]];
+            const int grey = std::clamp(static_cast<int>(std::lround(level)), 0, 255);
+            expected.At(8 * b + s % 8, s / 8) = RGB(grey, grey, grey);
+        }
+    }
+    entropy.Flush(Padding::Ones);
+    JpegWriteEnd(out);
+    out.Flush();
+    const File file(stream.Written().begin(), stream.Written().end());
+    const File stuffed = {0xFF, 0x00};
+    EXPECT_NE(std::search(file.begin() + scan, file.end(), stuffed.begin(), stuffed.end()), file.end());
+    EXPECT_LE(test::MaxDifference(test::Djpeg(file), expected), 1);
 }
 
 // ---- Bands and tiles ----
@@ -154,6 +263,24 @@ File Encoded(const Image& image, const JpegParams& params, BandRequest request, 
     return {file.Written().begin(), file.Written().end()};
 }
 
+// Beyond its last column and line, a picture is coded as if these were repeated to whole MCUs.
+TEST(JpegEngine, EdgesRepeatTheLastColumnAndLine) {
+    const Image photo = test::Photograph(21, 13);
+    for (const Sampling sampling : {Sampling::Grey, Sampling::Halved2x1, Sampling::Full, Sampling::Halved2x2}) {
+        const JpegParams params = ParamsFor(JpegVariantJfif, {21, 13}, {kOneTile, kOneTile}, sampling);
+        const Size mcu = JpegCheckSamplingFactors(params);
+        Image padded{RoundUp(21, mcu.width), RoundUp(13, mcu.height)};
+        for (int i = 0; i < padded.width * padded.height; ++i)
+            padded.pixels.push_back(photo.At(std::min(i % padded.width, 20), std::min(i / padded.width, 12)));
+        const File file = Encoded(photo, params, {{21, 13}});
+        const Size size = {padded.width, padded.height};
+        const File whole = Encoded(padded, ParamsFor(JpegVariantJfif, size, {kOneTile, kOneTile}, sampling), {size});
+        const size_t scan = test::Find(file, 0xDA);
+        ASSERT_EQ(scan, test::Find(whole, 0xDA));
+        EXPECT_EQ(test::Slice(file, scan), test::Slice(whole, scan)) << static_cast<int>(sampling);
+    }
+}
+
 // The stored number of each pixel of the region, as the last pass leaves it.
 struct Decoded : Image {
     Decoded(const File& file, const DecodeOptions& options) {
@@ -224,6 +351,25 @@ TEST(JpegEngine, RestartMarkersFollowEveryIntervalAndExtrasHaveTheirPlace) {
     EXPECT_EQ(seen, (std::vector{File(kSignature.begin(), kSignature.end()), app1, comment}));
 }
 
+// The engine codes at most kMaxSpanWidth pixels at a time; an interval goes on from one span to the next, and a marker
+// follows each of the 69 MCUs that ends one.
+TEST(JpegEngine, RestartIntervalsRunAcrossSpans) {
+    const Image photo = test::Photograph(1100, 16);
+    JpegParams params = ParamsFor(JpegVariantJfif, {1100, 16});
+    const File plain = Encoded(photo, params, {{1100, 16}});
+    const Image shown = test::Shown(plain), theirs = test::Djpeg(plain);
+    for (const int interval : {3, 7, 69}) {
+        params.restartInterval = interval;
+        const File file = Encoded(photo, params, {{1100, 16}});
+        int markers = 0;
+        for (size_t at = test::Find(file, 0xDA); at + 1 < file.size(); ++at)
+            markers += file[at] == 0xFF && (file[at + 1] & 0xF8) == 0xD0;
+        EXPECT_EQ(markers, 69 / interval) << interval;
+        EXPECT_EQ(test::Djpeg(file), theirs) << interval;
+        EXPECT_EQ(test::Shown(file), shown) << interval;
+    }
+}
+
 TEST(JpegEngine, EqualTablesAreSharedAndBadOnesRefused) {
     JpegParams params = ParamsFor(JpegVariantJfif, {16, 16});
     std::vector<TableSet> sets(3, JpegGetDefaultTables(1));
@@ -241,8 +387,19 @@ TEST(JpegEngine, EqualTablesAreSharedAndBadOnesRefused) {
     EXPECT_EQ(status(), ErrJpegDcTableCount);
     sets[0].baseQuant[5] = 0;
     EXPECT_EQ(status(), ErrJpegQuantTable);
-    EXPECT_EQ(JpegScaleQuantTable(JpegGetDefaultTables(0).baseQuant, 255)[63], 504);
-    EXPECT_EQ(JpegScaleQuantTable(JpegGetDefaultTables(0).baseQuant, 1)[0], 2);
+    const QuantTable& base = JpegGetDefaultTables(0).baseQuant;
+    const QuantTable neutral = JpegScaleQuantTable(base, 50);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(neutral[i], base[kZigZag[i]]) << i;
+    EXPECT_EQ(JpegScaleQuantTable(base, 255)[63], 504);
+    QuantTable least;
+    least.fill(2);
+    EXPECT_EQ(JpegScaleQuantTable(base, 1), least);
+    EXPECT_EQ(Guard([&] { JpegScaleQuantTable(base, 0); }), ErrJpegFactor);
+    EXPECT_EQ(Guard([&] { JpegScaleQuantTable(base, 256); }), ErrJpegFactor);
+
+    // A DC table needs a code; an AC table without any passes the check.
+    EXPECT_EQ(Guard([] { JpegCheckTable(HuffmanTable{}, TableClass::Dc); }), ErrJpegDcTable);
+    EXPECT_EQ(Guard([] { JpegCheckTable(HuffmanTable{}, TableClass::Ac); }), StatusOk);
 }
 
 // ---- Regions, layouts and passes ----

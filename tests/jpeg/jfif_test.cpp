@@ -37,6 +37,7 @@ TEST(JfifLoad, AgreesWithDjpeg) {
              "-grayscale -sample 2x2",
              "-grayscale -sample 2x1 -progressive",
              "-restart 1B",
+             "-restart 5B",  // intervals that run on from one span to the next
              "-restart 7B -progressive",
              "-restart 1 -sample 2x1 -scans <(echo '2; 0; 1;')",
              "-scans <(echo '0; 1 2;')",
@@ -67,8 +68,9 @@ TEST(Jfif, ExtremePicturesDoNotOverflow) {
                                                        : ink ^ 0xFFFFFF);
         }
     }
-    for (const char* options : {"-sample 1x1 -quality 100", "-sample 1x1 -quality 10", "-sample 1x1 -quality 1",
-                                "-sample 1x1 -quality 1 -baseline"}) {
+    for (const char* options :
+         {"-sample 1x1 -quality 100", "-sample 1x1 -quality 100 -optimize", "-sample 1x1 -quality 10",
+          "-sample 1x1 -quality 1", "-sample 1x1 -quality 1 -baseline"}) {
         const File file = Cjpeg(image, options);
         EXPECT_LE(MaxDifference(Shown(file), Djpeg(file)), 4) << options;
     }
