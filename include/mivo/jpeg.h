@@ -31,9 +31,10 @@ enum CompressionType {
 /* Receives the next `count` bytes of the stream, in the run's output buffer: whenever that is full, after the
  * container's header, and after the last line. Any result but StatusOk stops the run and is the result of the call.
  *
- * A TIFF stream ends with two further pieces of 4 bytes, the offset and the length of its coded data. They are the
- * values of the TileOffsets and TileByteCounts entries, which belong at bytes 186 and 198. A stream in which they are
- * left at the end has a length of 0 there, which this library reads as "to the end of the file". */
+ * A TIFF stream ends with two further pieces of 4 bytes (smaller ones if the output buffer is), the offset and the
+ * length of its coded data. They are the values of the TileOffsets and TileByteCounts entries, which belong at bytes
+ * 186 and 198. A stream in which they are left at the end has a length of 0 there, which this library reads as "to the
+ * end of the file". */
 typedef int(MV_CDECL* CompressBufferCallback)(BitmapRecord* bitmap, unsigned char* buffer, unsigned int count,
                                               void* userData);
 

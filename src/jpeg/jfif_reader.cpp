@@ -210,8 +210,8 @@ void MarkerReader::JfifReadFrameHeader(int code) {
     const int height = in_.U16();
     const int width = in_.U16();
     const int count = in_.U8();
-    Require(!betweenScans_ && (precision == 8 || precision == 16) && (count == 1 || count == 3 || count == 4),
-            ErrBadFormat);
+    // Samples of more than 8 bits would need other level shifts and ranges throughout: such a frame is not read.
+    Require(!betweenScans_ && precision == kBitsPerSample && (count == 1 || count == 3 || count == 4), ErrBadFormat);
     params_.size = {width, height};
     params_.componentCount = count;
     params_.progressive = params_.multiScan = code == kSof2;

@@ -68,7 +68,8 @@ public:
     }
 
 private:
-    bool Dithers() const { return record_.BitsPerPixel == 24 && IsPaletteDepth(bits_); }
+    // Grey into 4 bits too: the first 16 levels of its ramp would make the palette nearly black.
+    bool Dithers() const { return IsPaletteDepth(bits_) && bits_ < record_.BitsPerPixel; }
 
     void WriteHeader(ByteWriter& out) const {
         constexpr int kLongestStrip = 8191;

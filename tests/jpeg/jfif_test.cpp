@@ -235,6 +235,7 @@ TEST(JfifLoad, ToleratesOddHeadersAndRefusesBadOnes) {
                   {"no scan", Spliced(file, sos + 1, 1, {0xD9}), ErrBadFormat},
                   {"arithmetic coding", With(file, {{sof + 1, 0xC9}}), ErrBadFormat},
                   {"12 bits", With(file, {{sof + 4, 12}}), ErrBadFormat},
+                  {"16 bits", With(file, {{sof + 4, 16}}), ErrBadFormat},
                   {"a component numbered 7", With(file, {{sof + 13, 7}}), ErrBadFormat},
                   {"quantiser table 4", With(file, {{dqt + 4, 4}}), ErrBadFormat},
                   {"Huffman table 2", With(file, {{dht + 4, 2}}), ErrBadFormat},

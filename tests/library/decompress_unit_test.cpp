@@ -47,12 +47,25 @@ TEST(DecompressToFile, EveryTargetShowsTheSource) {
         std::vector<int> types;
         int bits;
     } cases[] = {
-        {24, FmtBmp, {4, 104, 191}, 4}, {24, FmtBmp, {5, 108, 192}, 8}, {24, FmtBmp, {24, 124, 193}, 24},
-        {24, FmtTga, {0}, 8},           {24, FmtTga, {1}, 16},          {24, FmtTga, {2}, 24},
-        {24, FmtTga, {3}, 32},          {24, FmtTiff, {7}, 8},          {24, FmtTiff, {16}, 16},
-        {24, FmtTiff, {8}, 24},         {24, FmtGif, {0}, 8},           {24, FmtPcx, {9, 0, 24}, 8},
-        {24, FmtPcx, {11}, 24},         {BitsGrey, FmtBmp, {5}, 8},     {BitsGrey, FmtTga, {0}, 8},
-        {BitsGrey, FmtTiff, {7}, 8},    {BitsGrey, FmtTiff, {16}, 16},  {BitsGrey, FmtTiff, {8}, 24},
+        {24, FmtBmp, {4, 104, 191}, 4},
+        {24, FmtBmp, {5, 108, 192}, 8},
+        {24, FmtBmp, {24, 124, 193}, 24},
+        {24, FmtTga, {0}, 8},
+        {24, FmtTga, {1}, 16},
+        {24, FmtTga, {2}, 24},
+        {24, FmtTga, {3}, 32},
+        {24, FmtTiff, {7}, 8},
+        {24, FmtTiff, {16}, 16},
+        {24, FmtTiff, {8}, 24},
+        {24, FmtGif, {0}, 8},
+        {24, FmtPcx, {9, 0, 24}, 8},
+        {24, FmtPcx, {11}, 24},
+        {BitsGrey, FmtBmp, {5}, 8},
+        {BitsGrey, FmtTga, {0}, 8},
+        {BitsGrey, FmtTiff, {7}, 8},
+        {BitsGrey, FmtTiff, {16}, 16},
+        {BitsGrey, FmtTiff, {8}, 24},
+        {BitsGrey, FmtBmp, {4, 104, 191}, 4},
     };
     for (const auto& test : cases) {
         SaveSource(test.sourceBits);
