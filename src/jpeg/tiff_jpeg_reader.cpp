@@ -1,4 +1,3 @@
-#include "jpeg/geometry.h"
 #include "jpeg/tiff_jpeg.h"
 
 namespace mivo::jpeg {
