@@ -129,7 +129,8 @@ TEST(Record, OneThatDisagreesWithItselfIsRefused) {
         EXPECT_EQ(MV_CopyBitmapData(&picture, &spoilt), ErrNoBitmap);
         EXPECT_EQ(MV_CopyBitmapRect(&copy, &spoilt, 0, 0, 2, 2), ErrNoBitmap);
         EXPECT_EQ(MV_ChangeBitmapHeight(&spoilt, 2), ErrNoBitmap);
-        EXPECT_LT(MV_PutBitmapRow(&spoilt, row.data(), 0, 1), 0);
+        EXPECT_EQ(MV_PutBitmapRow(&spoilt, row.data(), 0, 1), ErrNoMemory);
+        EXPECT_EQ(MV_GetBitmapRow(&spoilt, row.data(), 0, 1), ErrNoMemory);
         EXPECT_FALSE(copy.Flags & BmpFlagAllocated);
     }
     EXPECT_EQ(StorageOf(picture), before);
