@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "color/convert.h"
 #include "core/rows.h"
 #include "support/format_cases.h"
@@ -97,15 +100,31 @@ TEST(DecompressToFile, WithoutRowsTheHeaderStaysButNeverReplacesTheSource) {
     }
 }
 
+// The last is a TIFF whose rows run from the bottom line up.
 TEST(DecompressToFile, TakesEachKindOfTheFamily) {
-    for (const int source : {int{FmtMivoJpeg}, int{FmtTiffJpeg}}) {
-        SaveSource(24, 37, 100, source);
+    for (const int source : {int{FmtMivoJpeg}, int{FmtTiffJpeg}, -int{FmtTiffJpeg}}) {
+        SaveSource(24, 37, 100, std::abs(source));
+        if (source < 0) {
+            File file = ReadFileBytes("source");
+            const File topLeft = {0x12, 0x01, 3, 0, 1, 0, 0, 0, 1, 0};  // Orientation, SHORT, 1, 1
+            const auto entry = std::ranges::search(file, topLeft).begin();
+            ASSERT_NE(entry, file.end());
+            entry[8] = 4;  // bottom left
+            WriteFileBytes("source", file);
+            FileInfoRecord info{};
+            ASSERT_EQ(MV_FileInfo("source", &info), StatusOk);
+            ASSERT_EQ(info.ViewPerspective, ViewBottomUp);
+        }
         Bitmap expected;
         ASSERT_EQ(MV_LoadBitmap("source", &expected, 24, OrderBgr), StatusOk);
         for (const auto& [format, type] : {std::pair(FmtBmp, 124), {FmtTga, 2}, {FmtTiff, 8}}) {
             SCOPED_TRACE(testing::Message() << source << " to " << format);
             ASSERT_EQ(ToFile(format, type, kDecoder), StatusOk);
             EXPECT_EQ(Shown(ReadFileBytes("out")), ImageOf(expected));
+            if (format == FmtTiff) {
+                const std::string ppm = MustRun("tifftopnm out");
+                EXPECT_EQ(ParsePnm({ppm.begin(), ppm.end()}), ImageOf(expected));
+            }
         }
     }
 }
