@@ -88,6 +88,23 @@ TEST(Painter, ReadsOnlyTheRowsThatTheCallerHolds) {
     }
 }
 
+// The caller's rows are read as the record describes them, so a record that cannot describe them is refused.
+TEST(Painter, RefusesHeldRowsThatTheRecordCannotDescribe) {
+    Bitmap picture = MakePicture(27, 21, {8});
+    const std::vector<uint8_t> rows = StorageOf(picture);
+    for (const auto& [bits, bytesPerLine] : {std::pair(2, 28), {0, 28}, {8, 24}, {24, 28}}) {
+        BitmapRecord described = picture;
+        described.BitsPerPixel = bits;
+        described.BytesPerLine = bytesPerLine;
+        const int status = Guard([&] {
+            Painter(described, TrueColor(picture), {BoundsOf(picture)}, {rows.data(), 0, 21}).Paint([](const Band&) {
+                FAIL() << "a band was sent";
+            });
+        });
+        EXPECT_EQ(status, ErrNoBitmap) << bits << " bits in " << bytesPerLine;
+    }
+}
+
 TEST(Painter, SendsACallersDibRowsWithoutCopying) {
     Bitmap picture = MakePicture(30, 4);
     const std::vector<uint8_t> rows = StorageOf(picture);
