@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
 
 #include "reference.h"
 
@@ -110,6 +111,13 @@ TEST(Dither, RefusesLinesThatItsStateDoesNotFit) {
     ASSERT_EQ(MV_StartDithering(&picture, nullptr, 2), StatusOk);
     EXPECT_EQ(MV_DitherLine(&picture, nullptr, line), ErrBadParameter);
     EXPECT_EQ(MV_DitherLine(&picture, line, nullptr), ErrBadParameter);
+    // A record changed under a running state would have the state read or write past the rows it was made for.
+    for (auto field : {&BitmapRecord::Width, &BitmapRecord::BitsPerPixel}) {
+        const int kept = std::exchange(picture.*field, 32);
+        EXPECT_EQ(MV_DitherLine(&picture, line, line), ErrBadParameter);
+        picture.*field = kept;
+    }
+    EXPECT_EQ(MV_DitherLine(&picture, line, line), StatusOk);
     ASSERT_EQ(MV_GrayScaleBitmap(&picture), StatusOk);
     EXPECT_EQ(MV_DitherLine(&picture, line, line), ErrBadParameter);
     EXPECT_EQ(MV_StopDithering(&picture), StatusOk);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "support/pictures.h"
 #include "support/resources.h"
@@ -37,11 +39,19 @@ TEST(Record, NewRecordsTakeTheProcessDefaults) {
         MV_InitBitmap(&bitmap, 1, 1, 8);
         return std::tuple(bitmap.DitherMethod, bitmap.XResolution, bitmap.YResolution);
     };
-    const TiffOptionsRecord negativePage = {300, 300, 0, 0, -1};
-    EXPECT_EQ(MV_SetTIFFOption(&negativePage), ErrBadParameter);
     EXPECT_EQ(MV_DefaultDithering(8), ErrBadParameter);
     EXPECT_EQ(MV_DefaultDithering(-1), ErrBadParameter);
     EXPECT_EQ(defaults(), std::tuple(7, 150, 150));
+
+    // A negative resolution or page leaves the options that were in force.
+    const TiffOptionsRecord options = {200, 100, 2, 0, 3};
+    ASSERT_EQ(MV_SetTIFFOption(&options), StatusOk);
+    const TiffOptionsRecord negative[] = {{-1, 300, 2, 0, 1}, {300, -1, 2, 0, 1}, {300, 300, 2, 0, -1}};
+    for (const TiffOptionsRecord& refused : negative) EXPECT_EQ(MV_SetTIFFOption(&refused), ErrBadParameter);
+    EXPECT_EQ(MV_SetTIFFOption(nullptr), ErrBadParameter);
+    EXPECT_EQ(defaults(), std::tuple(7, 200, 100));
+    const TiffOptionsRecord initial = {150, 150, 2};
+    ASSERT_EQ(MV_SetTIFFOption(&initial), StatusOk);
 
     MV_DefaultDithering(DitherBurkes);
     MV_SetTIFFXYResolution(300, 0);
@@ -87,6 +97,43 @@ TEST(Record, OneThatClaimsMoreThanItsStorageIsRefused) {
     bitmap.Height = height;
     bitmap.ImageSize = size;
     EXPECT_EQ(StorageOf(bitmap), before);
+}
+
+// A record that the caller made up or spoiled is refused by every export before its storage is touched.
+TEST(Record, OneThatDisagreesWithItselfIsRefused) {
+    Bitmap picture = MakePicture(8, 4, {8});
+    const Bytes before = StorageOf(picture);
+    const std::function<void(BitmapRecord&)> spoilers[] = {
+        [](BitmapRecord& r) { r.Flags &= ~BmpFlagMemory; },
+        [](BitmapRecord& r) { r.BitsPerPixel = 2; },
+        [](BitmapRecord& r) { r.BitsPerPixel = 0; },
+        [](BitmapRecord& r) { r.BitsPerPixel = 64; },
+        [](BitmapRecord& r) { r.Width = 0; },
+        [](BitmapRecord& r) { r.Width = -8; },
+        [](BitmapRecord& r) { r.Height = 0; },
+        [](BitmapRecord& r) { r.Height = -4; },
+        [](BitmapRecord& r) { r.BytesPerLine = 4; },
+        [](BitmapRecord& r) { r.ImageSize = 31; },
+    };
+    Bytes row(64);
+    for (size_t i = 0; i < std::size(spoilers); ++i) {
+        SCOPED_TRACE(i);
+        BitmapRecord spoilt = picture;
+        spoilers[i](spoilt);
+        Bitmap copy;
+        EXPECT_EQ(MV_ClearBitmap(&spoilt), ErrNoBitmap);
+        EXPECT_EQ(MV_FillBitmap(&spoilt, 0xFFFFFF), ErrNoBitmap);
+        EXPECT_EQ(MV_PutPixelColor(&spoilt, 0, 0, 0xFFFFFF), ErrNoBitmap);
+        EXPECT_EQ(MV_GetPixelColor(&spoilt, 0, 0), COLORREF{ColorInvalid});
+        EXPECT_EQ(MV_CopyBitmap(&copy, &spoilt), ErrNoBitmap);
+        EXPECT_EQ(MV_CopyBitmapData(&picture, &spoilt), ErrNoBitmap);
+        EXPECT_EQ(MV_CopyBitmapRect(&copy, &spoilt, 0, 0, 2, 2), ErrNoBitmap);
+        EXPECT_EQ(MV_ChangeBitmapHeight(&spoilt, 2), ErrNoBitmap);
+        EXPECT_EQ(MV_PutBitmapRow(&spoilt, row.data(), 0, 1), ErrNoMemory);
+        EXPECT_EQ(MV_GetBitmapRow(&spoilt, row.data(), 0, 1), ErrNoMemory);
+        EXPECT_FALSE(copy.Flags & BmpFlagAllocated);
+    }
+    EXPECT_EQ(StorageOf(picture), before);
 }
 
 // These run a second time as Win32s, where the two types give global memory and a temporary file.
@@ -172,6 +219,35 @@ TEST_P(Storage, FillingReportsProgressAndCanBeStopped) {
     const ProgressLog stopping(0);
     EXPECT_EQ(MV_ClearBitmap(&bitmap), ProgressLog::kStop);
     EXPECT_EQ(ImageOf(bitmap).pixels, std::vector<COLORREF>(9, RGB(255, 0, 0)));
+}
+
+// Sizes past 31 bits, which neither a mapping nor a temporary file's offsets can hold, and a temporary folder that is
+// missing, which matters only to Win32s.
+TEST_P(Storage, WhatCannotBeStoredIsRefused) {
+    for (const unsigned size : {0x80000000u, ~0u}) {
+        Bitmap bitmap;
+        MV_InitBitmap(&bitmap, 5, 3, 8);
+        bitmap.ImageSize = size;
+        EXPECT_EQ(MV_AllocateBitmap(&bitmap, GetParam()), ErrBadImageSize);
+        EXPECT_EQ(bitmap.Flags, 0u);
+    }
+
+    const char* folder = std::getenv("TMP");
+    const std::string saved = folder ? folder : "";
+    // An empty value removes the variable.
+    const auto setTemp = [](const std::string& value) {
+#ifdef _WIN32
+        _putenv_s("TMP", value.c_str());
+#else
+        value.empty() ? unsetenv("TMP") : setenv("TMP", value.c_str(), 1);
+#endif
+    };
+    setTemp((saved.empty() ? std::string(".") : saved) + "/missing/folder");
+    Bitmap bitmap;
+    const int status = MV_CreateBitmap(&bitmap, GetParam(), 5, 3, 8, OrderRgb, nullptr, ViewBottomUp);
+    setTemp(saved);
+    EXPECT_EQ(status, InTempFile() ? ErrNoMemory : StatusOk);
+    EXPECT_EQ((bitmap.Flags & BmpFlagAllocated) != 0, !InTempFile());
 }
 
 TEST_P(Storage, FailedAllocationsLeakNothingAndChangeNothing) {

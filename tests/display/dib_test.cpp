@@ -120,6 +120,7 @@ TEST(Dib, TakesTheStandardBitFields) {
         {16, {0xF800, 0x7E0, 0x1F}, {0x21, 0xFC, 0, 0}, RGB(255, 132, 8)},
         {32, {0xFF0000, 0xFF00, 0xFF}, {1, 2, 3, 4}, RGB(3, 2, 1)},
         {16, {0xF00, 0xF0, 0xF}, {0, 0, 0, 0}, ColorInvalid},
+        {32, {0x7C00, 0x3E0, 0x1F}, {0, 0, 0, 0}, ColorInvalid},
         {24, {0xFF0000, 0xFF00, 0xFF}, {0, 0, 0, 0}, ColorInvalid},
     };
     for (const auto& [bits, masks, pixel, color] : kCases) {
@@ -139,6 +140,7 @@ TEST(DibStorage, RefusesABadDibAndTouchesNothing) {
     } kCases[] = {
         {{40, 0, 1, 1, 24}, 4, ErrBadParameter},
         {{40, -1, 1, 1, 24}, 4, ErrBadParameter},
+        {{40, 1, 0, 1, 24}, 4, ErrBadParameter},
         {{40, 1, 1, 2, 24}, 4, ErrDibPlanes},
         {{40, 1, 1, 1, 8, BI_RLE8}, 2000, ErrDibCompressed},
         {{40, 1, 1, 1, 32}, 4, ErrDibBits},
@@ -155,6 +157,12 @@ TEST(DibStorage, RefusesABadDibAndTouchesNothing) {
         bitmap.Width = 77;
         EXPECT_EQ(ChangeFrom(bitmap, PackDib(header, Bytes(rest))), status) << header.biBitCount << " bits, " << rest;
         EXPECT_EQ(bitmap.Width, 77);
+    }
+    for (const auto& [width, height] : {std::pair(0, 1), {1, 0}, {-1, 1}}) {
+        Bitmap converted;
+        converted.Width = 77;
+        EXPECT_EQ(ConvertFrom(converted, PackDib({40, width, height, 1, 24}, {}), Bytes(4)), ErrBadImageSize);
+        EXPECT_EQ(converted.Width, 77);
     }
     Bitmap bitmap;
     EXPECT_EQ(ChangeFrom(bitmap, {40, 0, 0, 0, 1}), ErrBadParameter);

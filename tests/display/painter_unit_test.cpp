@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "display/reference.h"
@@ -87,6 +88,23 @@ TEST(Painter, ReadsOnlyTheRowsThatTheCallerHolds) {
     }
 }
 
+// The caller's rows are read as the record describes them, so a record that cannot describe them is refused.
+TEST(Painter, RefusesHeldRowsThatTheRecordCannotDescribe) {
+    Bitmap picture = MakePicture(27, 21, {8});
+    const std::vector<uint8_t> rows = StorageOf(picture);
+    for (const auto& [bits, bytesPerLine] : {std::pair(2, 28), {0, 28}, {8, 24}, {24, 28}}) {
+        BitmapRecord described = picture;
+        described.BitsPerPixel = bits;
+        described.BytesPerLine = bytesPerLine;
+        const int status = Guard([&] {
+            Painter(described, TrueColor(picture), {BoundsOf(picture)}, {rows.data(), 0, 21}).Paint([](const Band&) {
+                FAIL() << "a band was sent";
+            });
+        });
+        EXPECT_EQ(status, ErrNoBitmap) << bits << " bits in " << bytesPerLine;
+    }
+}
+
 TEST(Painter, SendsACallersDibRowsWithoutCopying) {
     Bitmap picture = MakePicture(30, 4);
     const std::vector<uint8_t> rows = StorageOf(picture);
@@ -108,6 +126,46 @@ TEST(Painter, ReducesEveryFormatForShallowDevices) {
                 Painter(picture, {bits, PaintMethod::Reduce, mode}, {BoundsOf(picture)}).Paint(device);
                 ASSERT_EQ(device.image, Reduced(ImageOf(picture), bits, mode))
                     << layout << " to " << bits << " in mode " << mode;
+            }
+        }
+    }
+}
+
+// By palette index the device's palette gives the colours: the same pixels, and a table of 16-bit indices.
+TEST(Painter, PaintsByIndexWithTheSamePixels) {
+    struct Sent {
+        RECT target;
+        std::vector<uint8_t> pixels;
+        bool indexed;
+    };
+    const auto paint = [](BitmapRecord& picture, PaintDepth depth, const Rects& rects) {
+        std::vector<Sent> sent;
+        Painter(picture, depth, PlacementOf(rects)).Paint([&](const Band& band) {
+            const BITMAPINFOHEADER& header = band.info.header;
+            const uint8_t* pixels = band.pixels;
+            sent.push_back({band.target, {pixels, pixels + header.biSizeImage}, band.indexed});
+            if (!band.indexed) return;
+            uint16_t indices[256];
+            std::memcpy(indices, band.info.colors.data(), sizeof indices);
+            for (int i = 0; i < 256; ++i) ASSERT_EQ(indices[i], i);
+        });
+        return sent;
+    };
+    std::mt19937 random(4);
+    for (const Layout& layout : AllLayouts()) {
+        Bitmap picture = MakePicture(27, 21, layout);
+        for (const int deviceBits : {4, 8, 24}) {
+            const Rects rects = RandomRects(random);
+            const PaintDepth colors = ChoosePaintDepth(deviceBits, picture, DispDitheredPaint);
+            const PaintDepth indices = ChoosePaintDepth(deviceBits, picture, DispDitheredPaint | DispIndexedPaint);
+            const std::vector<Sent> byColor = paint(picture, colors, rects);
+            const std::vector<Sent> byIndex = paint(picture, indices, rects);
+            ASSERT_EQ(byIndex.size(), byColor.size());
+            for (size_t i = 0; i < byIndex.size(); ++i) {
+                SCOPED_TRACE(testing::Message() << layout << " on " << deviceBits << " bits, band " << i);
+                EXPECT_FALSE(byColor[i].indexed);
+                EXPECT_EQ(byIndex[i].indexed, picture.BitsPerPixel <= 8 || deviceBits <= 8);
+                EXPECT_EQ(byIndex[i].pixels, byColor[i].pixels);
             }
         }
     }

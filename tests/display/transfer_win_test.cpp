@@ -99,6 +99,15 @@ TEST(Clipboard, PrefersTheDibAndDistrustsIt) {
     const ScratchClipboard clipboard;
     clipboard.Put(CF_DIB, PackDib({40, 2000, 2000, 1, 24}, std::vector<uint8_t>(100)));
     EXPECT_EQ(Pasted(), Image{});
+
+    // Masks, then a colour table for shallow devices, then the pixels.
+    const std::vector<uint8_t> masksTableAndPixel = {
+        0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0,  // red, green, blue
+        9, 9, 9,    0, 8, 8,    8, 0,                 // two colours
+        1, 2, 3,    0,                                // one pixel
+    };
+    clipboard.Put(CF_DIB, PackDib({40, 1, 1, 1, 32, BI_BITFIELDS, 0, 0, 0, 2}, masksTableAndPixel));
+    EXPECT_EQ(Pasted(), (Image{1, 1, {RGB(3, 2, 1)}}));
 }
 
 TEST(Clipboard, AFailedCopyLeavesItAsItWas) {

@@ -194,6 +194,26 @@ TEST(OneFormat, ScalingSurvivesEveryFailedAllocationAndStop) {
     }
 }
 
+// A bitmap that shows the fixed palette keeps showing it: a file's own palette is dithered to it.
+TEST(OneFormat, ATargetOnTheFixedPaletteStaysOnIt) {
+    SaveAsBmp("in", 12, 6, {8});
+    Bitmap expected;
+    ASSERT_EQ(MV_LoadBitmap("in", &expected, 8, OrderBgr), StatusOk);
+    ASSERT_EQ(MV_DitherBitmap(&expected, DitherOrdered, 8), StatusOk);
+    for (const bool allocated : {true, false}) {
+        Bitmap target;
+        ASSERT_EQ(MV_CreateBitmap(&target, AllocTypeDefault, 12, 6, 8, OrderRgb, nullptr, ViewBottomUp), StatusOk);
+        ASSERT_TRUE(target.Flags & BmpFlagFixedPalette);
+        if (!allocated) MV_FreeBitmap(&target);
+        target.Flags |= BmpFlagFixedPalette;
+        RowCollector rows;
+        ASSERT_EQ(MV_LoadBMPFile("in", &target, RowCollector::Collect, 8, &rows), StatusOk);
+        EXPECT_EQ(rows.Shown(target), ImageOf(expected)) << allocated;
+        EXPECT_TRUE(target.Flags & BmpFlagFixedPalette);
+        EXPECT_EQ(target.ColourOrder, OrderRgb);
+    }
+}
+
 // Three pixels of 8 bits, with a palette of just their colours.
 Bitmap WithShortPalette() {
     FileBuilder file;
@@ -291,6 +311,43 @@ TEST(Redirect, OneFunctionCanBeReplacedAlone) {
     MV_RedirectIO(nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(ImageOf(loaded), ImageOf(picture));
     EXPECT_GE(reads, 174);
+}
+
+// A read function that claims more than it was asked for, or a failure of its own, is a failed read.
+TEST(Redirect, AReadThatLiesIsAFailedRead) {
+    SaveAsBmp("in", 8, 5, {24});
+    const FileIoRead lies[] = {
+        [](int handle, void* buffer, int count) {
+            DWORD done = 0;
+            ReadFile(reinterpret_cast<HANDLE>(intptr_t{handle}), buffer, count, &done, nullptr);
+            return int(done) + 1;
+        },
+        [](int, void*, int) { return -5; },
+    };
+    for (const FileIoRead read : lies) {
+        MV_RedirectIO(nullptr, read, nullptr, nullptr, nullptr);
+        Bitmap loaded;
+        FileInfoRecord info;
+        const int infoStatus = MV_FileInfo("in", &info);
+        const int loadStatus = MV_LoadBitmap("in", &loaded, 0, OrderBgr);
+        MV_RedirectIO(nullptr, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(std::pair(infoStatus, loadStatus), std::pair(int{ErrRead}, int{ErrRead}));
+        EXPECT_FALSE(loaded.Flags & BmpFlagAllocated);
+    }
+}
+
+// Sizes that a 32-bit caller cannot have meant, before anything is read.
+TEST(LoadMemory, RefusesASizePast31Bits) {
+    Bitmap picture = MakePicture(3, 2);
+    const File file = Saved(picture, FmtBmp);
+    for (const unsigned size : {0x80000000u, ~0u}) {
+        FileInfoRecord info;
+        Bitmap loaded;
+        EXPECT_EQ(MV_FileInfoMemory(file.data(), &info, size), ErrBadParameter);
+        EXPECT_EQ(MV_LoadMemory(file.data(), &loaded, 0, OrderBgr, kWhole, nullptr, nullptr, size), ErrBadParameter);
+        EXPECT_EQ(MV_LoadBitmapMemory(file.data(), &loaded, 0, OrderBgr, size), ErrBadParameter);
+        EXPECT_FALSE(loaded.Flags & BmpFlagAllocated);
+    }
 }
 
 // The picture inside an EPS file is reached through the caller's functions, which stay in force after the load. The

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/format_cases.h"
+#include "support/resources.h"
 #include "support/tools.h"
 
 namespace mivo::test {
@@ -75,6 +76,16 @@ TEST(SaveFile, LeavesTheBitmapReleasedAndNamesEachRefusal) {
     HGLOBAL block = &picture;
     unsigned size = 1;
     EXPECT_EQ(MV_SaveBitmapMemory(&block, &picture, FmtBmp, 16, 0, &size), ErrBitsPerPixel);
+    EXPECT_TRUE(block == nullptr && size == 0);
+}
+
+// The file grows in memory until it cannot: a failed write, and nothing handed out or left behind.
+TEST(SaveFile, AMemoryFileThatCannotGrowIsAFailedWrite) {
+    Bitmap picture = MakePicture(200, 200);
+    HGLOBAL block = &picture;
+    unsigned size = 1;
+    const AllocationCeiling ceiling(65536);
+    EXPECT_EQ(MV_SaveBitmapMemory(&block, &picture, FmtBmp, 0, 0, &size), ErrWrite);
     EXPECT_TRUE(block == nullptr && size == 0);
 }
 

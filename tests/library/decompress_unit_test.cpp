@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "color/convert.h"
 #include "core/rows.h"
 #include "support/format_cases.h"
@@ -11,10 +14,10 @@
 namespace mivo::test {
 namespace {
 
-// Leaves a JFIF file named "source", and returns what it shows.
-Image SaveSource(int bits, int width = 37, int height = 100) {
+// Leaves a file of the JPEG family named "source", and returns what it shows.
+Image SaveSource(int bits, int width = 37, int height = 100, int format = FmtJfif) {
     Bitmap picture = FromImage(Gradients(width, height), {bits});
-    const File file = Saved(picture, FmtJfif, 0, 5);
+    const File file = Saved(picture, format, 0, 5);
     WriteFileBytes("source", file);
     return Shown(file);
 }
@@ -110,12 +113,48 @@ TEST(DecompressToFile, WithoutRowsTheHeaderStaysButNeverReplacesTheSource) {
     }
 }
 
+// The last is a TIFF whose rows run from the bottom line up.
+TEST(DecompressToFile, TakesEachKindOfTheFamily) {
+    for (const int source : {int{FmtMivoJpeg}, int{FmtTiffJpeg}, -int{FmtTiffJpeg}}) {
+        SaveSource(24, 37, 100, std::abs(source));
+        if (source < 0) {
+            File file = ReadFileBytes("source");
+            const File topLeft = {0x12, 0x01, 3, 0, 1, 0, 0, 0, 1, 0};  // Orientation, SHORT, 1, 1
+            const auto entry = std::ranges::search(file, topLeft).begin();
+            ASSERT_NE(entry, file.end());
+            entry[8] = 4;  // bottom left
+            WriteFileBytes("source", file);
+            FileInfoRecord info{};
+            ASSERT_EQ(MV_FileInfo("source", &info), StatusOk);
+            ASSERT_EQ(info.ViewPerspective, ViewBottomUp);
+        }
+        Bitmap expected;
+        ASSERT_EQ(MV_LoadBitmap("source", &expected, 24, OrderBgr), StatusOk);
+        for (const auto& [format, type] : {std::pair(FmtBmp, 124), {FmtTga, 2}, {FmtTiff, 8}}) {
+            SCOPED_TRACE(testing::Message() << source << " to " << format);
+            ASSERT_EQ(ToFile(format, type, kDecoder), StatusOk);
+            EXPECT_EQ(Shown(ReadFileBytes("out")), ImageOf(expected));
+            if (format == FmtTiff) {
+                const std::string ppm = MustRun("tifftopnm out");
+                EXPECT_EQ(ParsePnm({ppm.begin(), ppm.end()}), ImageOf(expected));
+            }
+        }
+    }
+}
+
 TEST(DecompressToFile, RefusalCreatesNothing) {
     SaveSource(24);
     for (const auto& [format, type] : {std::pair(FmtBmp, 132), {FmtBmp, 7}, {FmtTga, 4}, {FmtTiff, 30}}) {
         EXPECT_EQ(ToFile(format, type, kDecoder), ErrBitsPerPixel);
     }
     EXPECT_EQ(ToFile(FmtTga, 2, kDecoder, "no/folder"), ErrCreate);
+    SaveSource(24, 70000, 1, FmtTiffJpeg);  // wider than a Targa header can say
+    FileInfoRecord info{};
+    ASSERT_EQ(MV_FileInfo("source", &info), StatusOk);
+    ASSERT_EQ(info.Width, 70000);
+    EXPECT_EQ(ToFile(FmtTga, 2, kDecoder), ErrBadImageSize);
+    EXPECT_FALSE(FileExists("out"));
+    SaveSource(24);
     ASSERT_EQ(MV_DecompressALL("source", "source", 24), StatusOk);
     EXPECT_EQ(ToFile(FmtGif, 0, kDecoder), ErrBadFormat);
     EXPECT_FALSE(FileExists("out"));
@@ -127,11 +166,12 @@ TEST(DecompressToBitmap, StorageOfAnotherSizeIsReplaced) {
     const auto fromMemory = [&](Bitmap& bitmap, Decoder decode) {
         return Guard([&] { DecompressBitmapMemory(file.data(), file.size(), bitmap, 24, decode); });
     };
-    for (const int width : {5, image.width}) {
-        Bitmap bitmap = MakePicture(width, image.height, {32, OrderRgb});
+    for (const auto& [width, height] : {std::pair(5, image.height), {image.width, 7}, {image.width, image.height}}) {
+        const bool same = width == image.width && height == image.height;
+        Bitmap bitmap = MakePicture(width, height, {32, OrderRgb});
         ASSERT_EQ(fromMemory(bitmap, kDecoder), StatusOk);
         EXPECT_EQ(ImageOf(bitmap), image);
-        EXPECT_EQ(std::pair(bitmap.BitsPerPixel, bitmap.ColourOrder), std::pair(width == 5 ? 24 : 32, int{OrderRgb}));
+        EXPECT_EQ(std::pair(bitmap.BitsPerPixel, bitmap.ColourOrder), std::pair(same ? 32 : 24, int{OrderRgb}));
 
         DecompressBitmap("source", bitmap, 24, kDecoder);
         EXPECT_EQ(ImageOf(bitmap), image);
