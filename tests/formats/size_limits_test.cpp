@@ -13,7 +13,7 @@ TEST(SizeLimits, TheLargestSizeWorksAndOneMoreIsRefused) {
         int format, bits, width, height;
     } limits[] = {{FmtGif, 8, 65535, 65535},  {FmtPcx, 1, 65536, 65536},    {FmtPcx, 8, 65534, 65536},
                   {FmtTga, 32, 65535, 65535}, {FmtGemImg, 1, 65535, 65535}, {FmtMsp, 1, 65535, 65535},
-                  {FmtWpg, 8, 65535, 65535}};
+                  {FmtWpg, 8, 65535, 65535},  {FmtPict, 8, 32767, 32767},   {FmtPict, 24, 8191, 32767}};
     for (const auto& [format, bits, width, height] : limits) {
         SCOPED_TRACE(format);
         for (const bool wide : {true, false}) {
