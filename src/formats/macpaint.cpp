@@ -49,6 +49,11 @@ void Read(ByteReader& in, Loader& out) {
     }
 }
 
+// The name after whichever comes last of a colon and a backslash, so that neither a folder nor a drive is written.
+std::string_view MacName(std::string_view path) {
+    return path.substr(path.find_last_of(":\\") + 1).substr(0, kLongestName);
+}
+
 void WriteHeaders(ByteWriter& out, std::string_view name) {
     out.U8(0);
     out.U8(name.size());
@@ -64,7 +69,7 @@ void Write(SaveJob& job) {
     SaveRows rows(job);
     RowPacker packer(2);
     ByteWriter& out = job.Create();
-    WriteHeaders(out, LastPathComponent(job.File().Name()).substr(0, kLongestName));
+    WriteHeaders(out, MacName(job.File().Name()));
     for (int y = 0; y < kHeight; ++y) out.Write(packer.Pack(rows.BilevelLine(y, SetBit::Black)));
 }
 

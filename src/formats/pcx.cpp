@@ -140,7 +140,8 @@ void ReadRows(ByteReader& in, Loader& out, const Header& header) {
 
 void Read(ByteReader& in, Loader& out) {
     Header header = ReadHeader(in);
-    Require(header.width > 0 && header.height > 0 && IsReadable(header), ErrBadFormat);
+    Require(header.width > 0 && header.height > 0, ErrBadImageSize);  // a window whose corners are the wrong way round
+    Require(IsReadable(header), ErrBadFormat);
     out.Begin({.format = FmtPcx,
                .width = header.width,
                .height = header.height,

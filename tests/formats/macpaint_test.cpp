@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/format_cases.h"
 #include "support/tools.h"
 
@@ -10,14 +12,24 @@ TEST(MacPaint, WritesItsHeaderAndRowsExactly) {
     Image page = {576, 720, std::vector<COLORREF>(size_t{576} * 720, RGB(255, 255, 255))};
     for (const int x : {0, 8, 17}) page.At(x, 0) = 0;
     Bitmap picture = FromImage(page, {1});
+    std::filesystem::create_directory("folder");
     const std::string longName(70, 'n');
-    for (const std::string& name : {std::string("picture"), longName}) {
+    const std::pair<std::string, std::string> names[] = {
+        {"picture", "picture"},
+        {longName, longName.substr(0, 63)},
+        {"folder\\picture", "picture"},
+#ifndef _WIN32  // names that Windows has no file for
+        {"folder\\stream:picture", "picture"},
+        {"picture:", ""},
+#endif
+    };
+    for (const auto& [path, name] : names) {
         FileBuilder expected;
-        expected.U8({0, name == longName ? 63 : 7}).Text(name.substr(0, 63)).PadTo(65).Text("PNTGMPNT").PadTo(640);
+        expected.U8({0, static_cast<int>(name.size())}).Text(name).PadTo(65).Text("PNTGMPNT").PadTo(640);
         expected.U8({0xFF, 0x80, 0, 0x40, 0xBC, 0});
         for (int y = 1; y < 720; ++y) expected.U8({0xB9, 0});
-        ASSERT_EQ(MV_SaveMACBitmap(name.c_str(), &picture), StatusOk);
-        EXPECT_EQ(ReadFileBytes(name), expected);
+        ASSERT_EQ(MV_SaveMACBitmap(path.c_str(), &picture), StatusOk);
+        EXPECT_EQ(ReadFileBytes(path), expected) << path;
     }
 }
 

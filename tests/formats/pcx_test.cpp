@@ -66,6 +66,21 @@ TEST(Pcx, RefusesWhatItCannotShow) {
     EXPECT_EQ(LoadStatus(Header(2, 1, 8, 2, 2).PadTo(200)), ErrBadFormat);
     EXPECT_EQ(LoadStatus(Header(2, 1, 8, 1, 2, 6).PadTo(200)), ErrBadFormat);
     EXPECT_EQ(LoadStatus(Header(2, 2, 8, 1, 2).U8({1, 2, 12}).PadTo(130 + 769)), ErrRead) << "a palette is no pixels";
+
+    // The last column or row before the first: the size is reported as it is, and cannot be loaded.
+    for (const auto& [width, height] : {std::pair{-2, 1}, {1, 0}}) {
+        FileBuilder file = Header(1, 1, 8, 1, 2);
+        file[4] = static_cast<uint8_t>(1 - width);  // the first column and row, after the last
+        file[6] = static_cast<uint8_t>(1 - height);
+        WriteFileBytes("in", file.PadTo(200));
+        FileInfoRecord info;
+        ASSERT_EQ(MV_FileInfo("in", &info), StatusOk);
+        EXPECT_EQ(std::pair(info.Width, info.Height), std::pair(width, height));
+        Bitmap bitmap;
+        EXPECT_EQ(MV_LoadBitmap("in", &bitmap, 0, OrderRgb), ErrBadImageSize);
+        RowCollector rows;
+        EXPECT_EQ(MV_LoadPCXFile("in", &bitmap, RowCollector::Collect, 8, &rows), ErrBadImageSize);
+    }
 }
 
 TEST(Dcx, APlainFileBecomesTheFirstPage) {

@@ -117,7 +117,8 @@ TEST(Pict, RefusesWhatItCannotShow) {
                                           {Pict(2, 1).Indexed(8, 0, 1, 2).U8({2, 0, 1, 0, 1}), ErrRead},
                                           {firstBand().Direct(2, 4, 3, 8).U8({2, 0xFB, 0}), ErrBadFormat},
                                           {firstBand().With({0xFF}), ErrRead},
-                                          {firstBand().With({0x8200}), ErrNotSupported}};
+                                          {firstBand().With({0x8200}), ErrNotSupported},
+                                          {Pict(-2, 1).Indexed(8, 0, 1, 2).U8({2, 0xF9, 1}), ErrBadImageSize}};
     for (const auto& [file, status] : cases) EXPECT_EQ(LoadStatus(file), status);
 }
 
