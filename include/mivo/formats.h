@@ -120,7 +120,8 @@ int MV_API MV_SaveEPSBitmap(const char* fileName, BitmapRecord* bitmap, int bits
 /* ---- WMF ---- */
 
 /* Has Windows draw a metafile on a new, white bitmap of 24 bits. When either resolution is 0 both are 96, as they are
- * for MV_LoadFile. The file is not opened through the functions of MV_RedirectIO. ErrNotSupported on Win32s. */
+ * for MV_LoadFile; the picture fills the bitmap also when they differ. The file is not opened through the functions of
+ * MV_RedirectIO. ErrNotSupported on Win32s. */
 int MV_API MV_LoadWMFBitmap(const char* fileName, BitmapRecord* bitmap, int dpiX, int dpiY);
 
 /* Writes a placeable metafile that holds the picture at 8 or 24 bits, up to 32767 pixels a side. */

@@ -8,7 +8,8 @@ void PlayMetafile(ByteView metafile, const MetafileWindow& window, BitmapRecord&
     const UniqueHandle<HDC, MV_DeleteMivoDC> device(MV_CreateMivoDC(&bitmap));
     const HDC dc = &Required(device.get(), ErrNotSupported);
 
-    SetMapMode(dc, MM_ISOTROPIC);
+    // Anisotropic, so that the window fills the bitmap also where the two resolutions differ.
+    SetMapMode(dc, MM_ANISOTROPIC);
     SetWindowOrgEx(dc, window.origin.x, window.origin.y, nullptr);
     SetWindowExtEx(dc, window.extent.x, window.extent.y, nullptr);
     SetViewportOrgEx(dc, 0, 0, nullptr);

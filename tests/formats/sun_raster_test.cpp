@@ -22,6 +22,19 @@ TEST(SunRaster, WritesItsHeaderAndRowsExactly) {
     ASSERT_EQ(MV_SaveRASBitmap("out", &bilevel, 1), StatusOk);
     EXPECT_EQ(ReadFileBytes("out"), Header(2, 1, 1, 1, 1, 6, 2).U8({0, 255, 0, 255, 0, 255, 0x80, 0}));
 
+    // No other program reads 4 bits: the first pixel has the high nibble, and a row is made even.
+    RGBQUAD sixteen[16];
+    for (int i = 0; i < 16; ++i) sixteen[i] = {BYTE(i), BYTE(16 + i), BYTE(32 + i), 0};
+    Bitmap nibbles;
+    ASSERT_EQ(MV_CreateBitmap(&nibbles, AllocTypeDefault, 5, 2, 4, OrderRgb, sixteen, ViewTopDown), StatusOk);
+    MV_PutBitmapRow(&nibbles, "\x01\x23\x40", 0, 3);
+    MV_PutBitmapRow(&nibbles, "\x56\x78\x90", 1, 3);
+    FileBuilder planes = Header(5, 2, 4, 1, 1, 48, 8);
+    for (const int plane : {32, 16, 0}) {  // red, green, blue
+        for (int i = 0; i < 16; ++i) planes.U8({plane + i});
+    }
+    EXPECT_EQ(Saved(nibbles, FmtSunRaster), planes.U8({1, 0x23, 0x40, 0, 0x56, 0x78, 0x90, 0}));
+
     Bitmap wide = MakePicture(65537, 1, {1});
     EXPECT_EQ(Shown(Saved(wide, FmtSunRaster)), ImageOf(wide));
 }

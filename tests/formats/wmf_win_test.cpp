@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "formats/metafiles.h"
 #include "support/desktop_win.h"
 #include "support/resources.h"
@@ -16,13 +18,15 @@ File HalfRed() {
 
 TEST(WmfPlayback, ScalesTheWindowToTheResolution) {
     WriteFileBytes("picture", HalfRed());
-    for (const auto& [dpiX, dpiY, size] : {std::tuple{20, 20, 20}, {0, 300, 96}}) {
+    // Pixels that are not square still show the whole picture.
+    for (const auto& [dpiX, dpiY, width, height] : {std::array{20, 20, 20, 10}, {0, 300, 96, 48}, {20, 60, 20, 30}}) {
         Bitmap bitmap;
         ASSERT_EQ(MV_LoadWMFBitmap("picture", &bitmap, dpiX, dpiY), StatusOk);
-        Image expected = {size, size / 2, {}};
-        for (int i = 0; i < size * size / 2; ++i) expected.pixels.push_back(i % size < size / 2 ? 0xFF : 0xFFFFFF);
-        EXPECT_EQ(ImageOf(bitmap), expected);
-        EXPECT_EQ(std::pair(bitmap.XResolution, bitmap.YResolution), std::pair(size, size));
+        Image expected = {width, height, {}};
+        for (int i = 0; i < width * height; ++i) expected.pixels.push_back(i % width < width / 2 ? 0xFF : 0xFFFFFF);
+        EXPECT_EQ(ImageOf(bitmap), expected) << dpiX << " x " << dpiY;
+        EXPECT_EQ(std::pair(bitmap.XResolution, bitmap.YResolution),
+                  dpiX == 0 ? std::pair(96, 96) : std::pair(dpiX, dpiY));
     }
     Bitmap bitmap;
     EXPECT_EQ(MV_LoadWMFBitmap("picture", &bitmap, INT_MAX, INT_MAX), ErrBadImageSize);
