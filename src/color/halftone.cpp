@@ -7,8 +7,10 @@
 namespace mivo {
 namespace {
 
+// A palette image without a colour has no grey to give.
 LineConverter GreyConverter(const BitmapRecord& bitmap) {
     RequirePalette(bitmap);
+    Require(!IsPaletteDepth(bitmap.BitsPerPixel) || ColorCount(bitmap) > 0, ErrNoBitmap);
     return {FormatOf(bitmap), {BitsGrey}};
 }
 

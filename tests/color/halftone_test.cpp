@@ -91,6 +91,13 @@ TEST(HalfTone, RefusesOtherScreensAndBitmapsWithoutAPalette) {
     ASSERT_EQ(MV_AllocateBitmap(&bare, AllocTypeDefault), StatusOk);
     EXPECT_EQ(MV_HalfToneBitmap(&bare, ScreenClusteredDot), ErrNoBitmap);
     EXPECT_EQ(MV_GrayScaleBitmap(&bare), ErrNoBitmap);
+    Bitmap colourless = MakePicture(4, 4, {.bits = 8});
+    colourless.ColourCount = 0;
+    const Line before = StorageOf(colourless);
+    EXPECT_EQ(MV_HalfToneBitmap(&colourless, ScreenClusteredDot), ErrNoBitmap);
+    EXPECT_EQ(MV_GrayScaleBitmap(&colourless), ErrNoBitmap);
+    EXPECT_EQ(colourless.BitsPerPixel, 8);
+    EXPECT_EQ(StorageOf(colourless), before);
 }
 
 }  // namespace
