@@ -108,7 +108,9 @@ void RequireRoomForImage(const BitmapRecord& bitmap) {
     MEMORY_BASIC_INFORMATION region;
     if (settings.win32s) {
         room = GlobalSize(bitmap.StorageHandle);
-    } else if (VirtualQuery(bitmap.Data, &region, sizeof region) == sizeof region) {
+    } else if (VirtualQuery(bitmap.Data, &region, sizeof region) == sizeof region && region.State == MEM_COMMIT &&
+               region.Type == MEM_MAPPED && region.AllocationBase == bitmap.Data) {
+        // Only a view that is still mapped where it began counts: a copy of the record may outlive it.
         room = region.RegionSize - (bitmap.Data - static_cast<const unsigned char*>(region.BaseAddress));
     }
     Require(room >= bitmap.ImageSize, ErrNoBitmap);

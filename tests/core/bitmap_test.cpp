@@ -99,6 +99,23 @@ TEST(Record, OneThatClaimsMoreThanItsStorageIsRefused) {
     EXPECT_EQ(StorageOf(bitmap), before);
 }
 
+// A whole-record copy keeps the address of a view that the other copy has since released.
+TEST(Record, ACopyWhoseViewWasReleasedIsRefused) {
+    Bitmap bitmap = MakePicture(4, 4);
+    const Bytes before = StorageOf(bitmap);
+    MV_AccessBitmap(&bitmap);
+    BitmapRecord copy;
+    MV_CopyBitmapHandle(&copy, &bitmap);
+    MV_ReleaseBitmap(&bitmap);
+
+    Bytes row(copy.BytesPerLine, 0xAB);
+    EXPECT_LT(MV_GetBitmapRow(&copy, row.data(), 0, copy.BytesPerLine), 0);
+    EXPECT_LT(MV_PutBitmapRow(&copy, row.data(), 0, copy.BytesPerLine), 0);
+    EXPECT_EQ(MV_GetPixelColor(&copy, 0, 0), COLORREF{ColorInvalid});
+    EXPECT_EQ(MV_ClearBitmap(&copy), ErrNoBitmap);
+    EXPECT_EQ(StorageOf(bitmap), before);
+}
+
 // A record that the caller made up or spoiled is refused by every export before its storage is touched.
 TEST(Record, OneThatDisagreesWithItselfIsRefused) {
     Bitmap picture = MakePicture(8, 4, {8});

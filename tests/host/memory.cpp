@@ -181,7 +181,7 @@ SIZE_T VirtualQuery(LPCVOID address, MEMORY_BASIC_INFORMATION* region, SIZE_T si
                .AllocationBase = mapping->data,
                .AllocationProtect = PAGE_READWRITE,
                .RegionSize = mapping->size,
-               .State = MEM_COMMIT,
+               .State = mapping->locks > 0 ? DWORD{MEM_COMMIT} : DWORD{MEM_FREE},
                .Protect = PAGE_READWRITE,
                .Type = MEM_MAPPED};
     return sizeof *region;
