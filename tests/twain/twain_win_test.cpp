@@ -101,7 +101,8 @@ TEST(Twain, TheFlagsAndTheCallbackDecideHowManyPagesCome) {
     EXPECT_EQ(ImageOf(first), all[0]);
 }
 
-// Such a source is enabled all the same, and the first batch ends the acquisition as it would without the dialog.
+// A source that cannot hide its dialog shows it and answers TWRC_CHECKSTATUS. It is enabled all the same, and the first
+// batch ends the acquisition as it would without the dialog.
 TEST(Twain, ASourceThatCannotHideItsDialogStillScans) {
     for (const TwainManager manager : {TwainManager::Scripted, TwainManager::Wines}) {
         Scanner scanner(manager);
@@ -148,8 +149,7 @@ TEST(Twain, EveryWayOutOfTheEnabledStateStepsDown) {
         for (const auto& p : paths) {
             Scanner scanner;
             scanner.dialogAlways = dialogAlways;
-            scanner.batches = {std::deque<Scanner::Page>(p.pages, {Picture()})};
-            if (p.pages == 0) scanner.batches.clear();
+            if (p.pages > 0) scanner.batches = {std::deque<Scanner::Page>(p.pages, {Picture()})};
             if (p.refused) scanner.Refuse(p.refused->first, p.refused->second, 10);
             if (p.quit) {
                 scanner.intercept = [](Data data, Message, void*) {
