@@ -8,7 +8,7 @@
 MV_BEGIN_DECLS
 
 enum TwainFlag {
-    TwainFlagShowUI = 0x1,       /* the source shows its dialog */
+    TwainFlagShowUI = 0x1,       /* the source shows its dialog; one that cannot hide it shows it anyway */
     TwainFlagShowProgress = 0x2, /* the source keeps its progress indicators */
     TwainFlagNative = 0x4,       /* transfer as a DIB, not in strips; also used when the source refuses strips */
     TwainFlagMultiImage = 0x8    /* with a callback and the dialog: go on until the user closes it */

@@ -66,12 +66,14 @@ private:
     Identity identity_{};
 };
 
-// State 5: the source enabled, with or without its dialog.
+// State 5: the source enabled, with or without its dialog. A source that cannot hide its dialog shows it and answers
+// TWRC_CHECKSTATUS, which enables it all the same.
 class EnabledSource : Pinned {
 public:
     EnabledSource(Source& source, bool showDialog)
         : source_(source), interface_{showDialog, false, source.Owner().Window()} {
-        source.Demand(Data::UserInterface, Message::EnableDs, &interface_);
+        const Result result = source.Send(Data::UserInterface, Message::EnableDs, &interface_);
+        if (result != Result::CheckStatus) source.Owner().Expect(result);
     }
     ~EnabledSource() { source_.Try(Data::UserInterface, Message::DisableDs, &interface_); }
 

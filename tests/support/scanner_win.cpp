@@ -74,6 +74,7 @@ void Scanner::Refuse(Data data, Message message, int condition) {
 
 Result Scanner::Handle(const Identity* origin, Data data, Message message, void* argument) {
     if (origin) application = *origin;
+    if (data != Data::Status) operations.emplace_back(data, message);
     if (const auto answer = intercept ? intercept(data, message, argument) : std::nullopt) return *answer;
     if (const auto refusal = refusals_.find({data, message}); refusal != refusals_.end()) {
         condition_ = refusal->second;
@@ -90,9 +91,7 @@ Result Scanner::Handle(const Identity* origin, Data data, Message message, void*
             if (message == Message::Set) layout = *static_cast<ImageLayout*>(argument);
             *static_cast<ImageLayout*>(argument) = layout;
             return Step(4, 4);
-        case Data::UserInterface:
-            dialogShown = static_cast<UserInterface*>(argument)->show;
-            return message == Message::EnableDs ? Step(4, 5) : Step(5, 4);
+        case Data::UserInterface: return EnableOrDisable(message, *static_cast<UserInterface*>(argument));
         default: break;
     }
     const Result result = Transfer(data, argument);
@@ -105,6 +104,14 @@ Result Scanner::Step(int from, int to) {
     state_ = to;
     if (to == 5) PostMessageA(nullptr, kWakeUp, 0, 0);
     return Result::Success;
+}
+
+Result Scanner::EnableOrDisable(Message message, const UserInterface& request) {
+    if (message == Message::DisableDs) return Step(5, 4);
+    const bool hidden = !request.show && !dialogAlways;
+    dialogShown = !hidden;
+    Step(4, 5);
+    return request.show || hidden ? Result::Success : Result::CheckStatus;
 }
 
 Result Scanner::Identify(Message message, Identity& identity) {

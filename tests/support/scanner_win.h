@@ -42,6 +42,12 @@ public:
     // May spoil what the scanner has answered.
     std::function<void(twain::Data, void*)> tamper;
 
+    // A source that cannot hide its dialog: enabled without it, it shows it all the same and answers TWRC_CHECKSTATUS.
+    bool dialogAlways = false;
+
+    // Every operation but the status requests, in the order in which they came.
+    std::vector<std::pair<twain::Data, twain::Message>> operations;
+
     std::vector<std::pair<twain::Cap, uint32_t>> settings;
     twain::ImageLayout layout{};
     twain::Identity application{};  // as the library last named itself
@@ -50,6 +56,7 @@ public:
 
 private:
     twain::Result Step(int from, int to);
+    twain::Result EnableOrDisable(twain::Message message, const twain::UserInterface& request);
     twain::Result Identify(twain::Message message, twain::Identity& identity);
     twain::Result Negotiate(twain::Message message, twain::Capability& capability);
     twain::Result Signal(twain::Event& event);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "support/scanner_win.h"
@@ -98,6 +99,80 @@ TEST(Twain, TheFlagsAndTheCallbackDecideHowManyPagesCome) {
     Bitmap first;
     ASSERT_EQ(MV_TwainAcquire(nullptr, &first), StatusOk);
     EXPECT_EQ(ImageOf(first), all[0]);
+}
+
+// A source that cannot hide its dialog shows it and answers TWRC_CHECKSTATUS. It is enabled all the same, and the first
+// batch ends the acquisition as it would without the dialog.
+TEST(Twain, ASourceThatCannotHideItsDialogStillScans) {
+    for (const TwainManager manager : {TwainManager::Scripted, TwainManager::Wines}) {
+        Scanner scanner(manager);
+        scanner.dialogAlways = true;
+        scanner.batches = {{{Picture(1)}, {Picture(2)}}};
+        Bitmap bitmap;
+        ASSERT_EQ(Acquire(bitmap), StatusOk);
+        EXPECT_EQ(ImageOf(bitmap), Picture(1));
+        EXPECT_TRUE(scanner.dialogShown);
+    }
+}
+
+// However the session leaves the enabled source, a transfer is ended or reset first, and the source is disabled before
+// it is closed.
+TEST(Twain, EveryWayOutOfTheEnabledStateStepsDown) {
+    using Operation = std::pair<Data, Message>;
+    using Operations = std::vector<Operation>;
+    const Operation enable = {Data::UserInterface, Message::EnableDs};
+    const Operation disable = {Data::UserInterface, Message::DisableDs};
+    const Operations closing = {disable, {Data::Identity, Message::CloseDs}, {Data::Parent, Message::CloseDsm}};
+    const Operation transfer = {Data::ImageMemXfer, Message::Get};
+    const Operation end = {Data::PendingXfers, Message::EndXfer};
+    const Operation reset = {Data::PendingXfers, Message::Reset};
+    const Operation event = {Data::Event, Message::ProcessEvent};
+    const struct {
+        const char* path;
+        int pages = 0, stopAfter = 0;
+        std::optional<Operation> refused = {};
+        bool quit = false;
+        int result;
+        Operations before;
+    } paths[] = {
+        {.path = "a picture", .pages = 1, .result = StatusOk, .before = {transfer, end}},
+        {.path = "a failed transfer",
+         .pages = 1,
+         .refused = transfer,
+         .result = ErrTwainBadValue,
+         .before = {transfer, end}},
+        {.path = "a callback that stops", .pages = 2, .stopAfter = 1, .result = 7, .before = {end, reset}},
+        {.path = "a close request", .result = ErrTwainCancelled, .before = {event}},
+        {.path = "the end of the message loop", .quit = true, .result = ErrTwainCancelled, .before = {event}},
+    };
+    for (const bool dialogAlways : {false, true}) {
+        for (const auto& p : paths) {
+            Scanner scanner;
+            scanner.dialogAlways = dialogAlways;
+            if (p.pages > 0) scanner.batches = {std::deque<Scanner::Page>(p.pages, {Picture()})};
+            if (p.refused) scanner.Refuse(p.refused->first, p.refused->second, 10);
+            if (p.quit) {
+                scanner.intercept = [](Data data, Message, void*) {
+                    return data == Data::Event ? std::optional(Result::NotDsEvent) : std::nullopt;
+                };
+                PostQuitMessage(0);
+            }
+            Bitmap bitmap;
+            Pages pages{p.stopAfter};
+            EXPECT_EQ(MV_TwainAcquireExt(nullptr, &bitmap, 0, p.stopAfter ? Pages::Take : nullptr, &pages), p.result)
+                << p.path;
+            MSG quit = {};
+            EXPECT_EQ(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, p.quit);
+
+            Operations tail = p.before;
+            tail.insert(tail.end(), closing.begin(), closing.end());
+            const Operations& sent = scanner.operations;
+            ASSERT_GE(sent.size(), tail.size());
+            EXPECT_EQ(Operations(sent.end() - std::ssize(tail), sent.end()), tail) << p.path << ", " << dialogAlways;
+            EXPECT_EQ(std::ranges::count(sent, enable), 1);
+            EXPECT_EQ(std::ranges::count(sent, disable), 1);
+        }
+    }
 }
 
 // Each image is the callback's to keep: the next one is built without freeing it, natively or in strips.
