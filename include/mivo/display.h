@@ -120,7 +120,8 @@ int MV_API MV_PaintEffect(HDC dc, BitmapRecord* bitmap, const RECT* targetClip, 
 int MV_API MV_ChangeFromDIB(BitmapRecord* bitmap, HGLOBAL dib);
 
 /* Imports a DIB whose pixels lie apart from its header. This one also takes 16 and 32 bits, and BI_BITFIELDS with the
- * masks 5-5-5, 5-6-5 (narrowed to 5-5-5) and 8-8-8. An empty DIB is ErrBadImageSize. */
+ * masks 5-5-5, 5-6-5 (narrowed to 5-5-5) and 8-8-8. An empty DIB is ErrBadImageSize, and one of a depth that no
+ * bitmap has ErrBitsPerPixel, as from MV_InitBitmap. */
 int MV_API MV_ConvertFromDIB(BitmapRecord* bitmap, const BITMAPINFO* info, const void* pixels);
 
 /* A packed bottom-up DIB in a movable global block, which the caller frees; 16 and 32 bits become 24. NULL on failure,

@@ -127,11 +127,14 @@ int MV_API MV_LoadFileOffset(HANDLE file, int offset, int size, BitmapRecord* bi
  * MV_Load...File (fileName, bitmap, callback, bits, userData) stores nothing and hands every row to the callback. Pass
  * a zeroed or an initialised record, and free it afterwards. The record tells what is wanted, and by the first call
  * of the callback describes the rows:
- *  - They are scaled to its Width and Height, unless those are 0.
+ *  - They are scaled to its Width and Height, unless those are 0, as MV_Resize scales them: where its pattern of copies
+ *    comes short of the Height, the file's last row is repeated to fill the rest.
  *  - They are in its ColourOrder, unless that is OrderUnspecified.
  *  - They are dithered to the fixed palette when `bits` is 8 or fewer and the file has more, or when the record has
  *    BmpFlagFixedPalette and the file has a palette.
- *  - Otherwise they have the depth of the record if it has storage, and else that of the file. */
+ *  - Otherwise they have the depth of the record if it has storage, and else that of the file.
+ * A record has storage when its flags say so and its fields agree, whatever format its SourceFormat names: a record
+ * that another format loaded is loaded into, not taken for an uninitialised one, whose storage would be lost. */
 
 /* ---- Saving ---- */
 
@@ -173,7 +176,9 @@ typedef struct ResizeState ResizeState;
 int MV_API MV_StartResize(int oldWidth, int oldHeight, int newWidth, int newHeight, ResizeState** state);
 
 /* Scales source row `row` in place; the buffer must hold the wider of the two rows. `repeat` tells how many rows of the
- * result it makes, possibly none; over all rows the repeats add up to the new height. */
+ * result it makes, possibly none; over all rows the repeats add up to the new height. The copies follow a pattern that
+ * repeats every 256 source rows and may come short of the new height; the last source row makes up the difference, so
+ * 4000 rows into 3999 give that row 15 copies. */
 int MV_API MV_Resize(void* line, int row, int bits, int* newWidth, int* repeat, ResizeState* state);
 
 /* Frees the state. */

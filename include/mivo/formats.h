@@ -22,7 +22,8 @@ int MV_API MV_SaveBMPBitmap(const char* fileName, BitmapRecord* bitmap, int bits
 
 /* Read the first image, at 1, 4 or 8 bits; one without a colour table is grey. MV_LoadGIFFile delivers an interlaced
  * image pass by pass and sets BmpFlagInterlaced, unless it has to scale it; a callback's result of 2 does not stop
- * those passes. Corrupt codes give ErrBadCodeData. */
+ * those passes. Corrupt codes give ErrBadCodeData, and so does a pixel beyond the colour table in use, after the rows
+ * before its own. */
 int MV_API MV_LoadGIFFile(const char* fileName, BitmapRecord* bitmap, RowCallback callback, int bits, void* userData);
 int MV_API MV_LoadGIFBitmap(const char* fileName, BitmapRecord* bitmap);
 

@@ -226,8 +226,9 @@ int MV_API MV_CombineBitmap(BitmapRecord* target, int x, int y, int width, int h
 
 enum UnderlayMode { UnderlayTile = 0, UnderlayStretch = 1 };
 
-/* Adds the underlay's grey values, less 128, to every channel. Up to 8 bits the result is dithered, a grey bitmap's
- * too. Reports no progress. */
+/* Adds the underlay's grey values, as MV_GrayScaleBitmap takes them, less 128, to every channel. Up to 8 bits the
+ * result is dithered, a grey bitmap's too. An underlay that MV_GrayScaleBitmap refuses (a palette without colours)
+ * gives its error, and the bitmap is left as it was. Reports no progress. */
 int MV_API MV_UnderlayBitmap(BitmapRecord* bitmap, BitmapRecord* underlay, unsigned int mode);
 
 MV_END_DECLS

@@ -12,7 +12,8 @@
 
 #define MV_WINDOW_CLASS "ZORIZEZEDU"
 
-/* The low word of the window's style. */
+/* The low word of the window's style. With WndStyleFit or WndStyleCentre the picture is placed on the client area as it
+ * is once the scroll bars have gone, so their room counts. */
 enum WndStyle {
     WndStyleFit = 0x1,                /* make the picture as large as the client area allows; no scrolling */
     WndStyleLoadRgb = 0x2,            /* load files with OrderRgb, not OrderBgr */

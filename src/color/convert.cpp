@@ -113,6 +113,12 @@ PixelFormat FormatOf(const BitmapRecord& bitmap) {
     return {bitmap.BitsPerPixel, OrderOf(bitmap), ColorsOf(bitmap)};
 }
 
+LineConverter GreyConverter(const BitmapRecord& bitmap) {
+    RequirePalette(bitmap);
+    Require(!IsPaletteDepth(bitmap.BitsPerPixel) || ColorCount(bitmap) > 0, ErrNoBitmap);
+    return {FormatOf(bitmap), {BitsGrey}};
+}
+
 LineConverter::LineConverter(const PixelFormat& from, const PixelFormat& to)
     : sourceBits_(StoredBits(from.bits)), targetBits_(StoredBits(to.bits)), tables_{} {
     Require(IsDepth(sourceBits_) && IsDepth(targetBits_), ErrBadParameter);

@@ -45,6 +45,10 @@ private:
     Routine routine_;
 };
 
+// The grey of each of the bitmap's pixels, as MV_GrayScaleBitmap and the operations built on it take it. ErrNoBitmap
+// for a palette image without a colour, which has no grey to give.
+LineConverter GreyConverter(const BitmapRecord& bitmap);
+
 // For each source entry the nearest target entry. An empty palette stands for the 256 grey levels.
 using PaletteTranslation = std::array<uint8_t, kMaxColors>;
 PaletteTranslation BuildPaletteTranslation(PaletteView source, PaletteView target);

@@ -77,6 +77,13 @@ constexpr Kernel kKernels[] = {
 };
 // clang-format on
 
+// On a pixel's own line, its error goes only to the two pixels after it.
+constexpr bool SendsOnlyRightward(const Kernel& kernel) {
+    const auto& own = kernel.weights[0];
+    return std::all_of(own, own + kReach + 1, [](int16_t weight) { return weight == 0; }) && own[2 * kReach] == 0;
+}
+static_assert(std::ranges::all_of(kKernels, SendsOnlyRightward));
+
 constexpr const Kernel& KernelOf(int method) {
     return kKernels[method - DitherFloydSteinberg];
 }
@@ -139,8 +146,19 @@ struct DiffusedLine {
     }
 };
 
-// Each pixel gathers its shares from the errors of the pixels before it, which gives the same sums as handing every
-// error out, with one store for a pixel instead of twelve.
+// The usual method scatters: once pixel (x, y) is matched, its error e goes to every neighbour (x + d, y + up) as
+// e * weights[up][kReach + d], and each pixel adds up what it has been sent. Here each pixel gathers instead: just
+// before (x, y) is matched it reads the error of every (x - d, y - up) that has a weight for it. Every such sender lies
+// earlier on its line or on a line above, so its error is final by then, and the sum is the scattered one term for
+// term; it is then divided once, truncating towards zero. That costs one store for a pixel instead of up to twelve.
+//
+// What keeps the reads right:
+//  - `errors` holds the errors of the last kRows lines, line n in slot n % kRows. The current line's slot is that of
+//    the line kRows above, which no weight reaches; its entries from x on still hold that old line and are not read.
+//  - Each slot has kReach entries on either side that are never written, and all slots start as zeros, so a sender
+//    beyond an edge or above the first line adds nothing.
+//  - On the current line only x - 1 (kept in `previous`) and x - 2 send; SendsOnlyRightward checks every kernel.
+//  - An error is the clamped colour less the entry matched, within -255..255, so it fits the 16 bits of AddShare.
 template <int Method, class Matcher>
 [[gnu::flatten]] void DitherLineDiffuse(const DiffusedLine line, const Matcher matcher) {
     static constexpr Kernel kKernel = KernelOf(Method);

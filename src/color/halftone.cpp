@@ -7,13 +7,6 @@
 namespace mivo {
 namespace {
 
-// A palette image without a colour has no grey to give.
-LineConverter GreyConverter(const BitmapRecord& bitmap) {
-    RequirePalette(bitmap);
-    Require(!IsPaletteDepth(bitmap.BitsPerPixel) || ColorCount(bitmap) > 0, ErrNoBitmap);
-    return {FormatOf(bitmap), {BitsGrey}};
-}
-
 void GrayScale(BitmapRecord& bitmap) {
     const LineConverter toGrey = GreyConverter(bitmap);
     OwnedBitmap result;

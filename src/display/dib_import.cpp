@@ -160,7 +160,7 @@ void CheckConvertible(const Dib& dib) {
                        (dib.Bits() == 16 && (dib.HasMasks(kMasks555) || dib.HasMasks(kMasks565))) ||
                        (dib.Bits() == 32 && dib.HasMasks(kMasks888));
     Require(plain, ErrDibCompressed);
-    Require(IsDepth(dib.Bits()), ErrDibBits);
+    Require(IsDepth(dib.Bits()), ErrBitsPerPixel);  // as a bitmap of that depth cannot be made
     Require(!dib.IsEmpty(), ErrBadImageSize);
 }
 

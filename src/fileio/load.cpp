@@ -83,6 +83,21 @@ public:
     }
 
 private:
+    // `entry_` is the record as it came in, which has storage if IsAllocated says so, whatever its SourceFormat;
+    // `bits_` the depth asked for; `rowBits` the depth of the rows as they are handed to the line adapter. The
+    // decisions:
+    //  1. A format that offers 24 bits from 16 or 32 hands such rows over as 24 when 24 is asked for.
+    //  2. A format that obliges dithers when a palette depth is asked for and the rows have more bits, or have a
+    //     palette while the record came with the fixed palette.
+    //  3. The depth of the result: the one asked for when dithering, else that of the rows. A record with storage
+    //     has its own depth instead, or when dithering the shallower of its own and the one asked for.
+    //  4. A palette result shallower than the rows is always dithered, even where step 2 said not to (a record with
+    //     storage, or a format that does not oblige): the file's palette does not fit that depth, so the rows go to
+    //     the fixed palette.
+    //  5. The size of the result: the record's Width and Height when both are above 0 and the record has storage or
+    //     the format obliges; else the file's. Loader::Begin resizes whenever that differs from the file's.
+    //  6. The colour order: the record's if the format obliges and it is one, else the file's; dithered rows are
+    //     indices, in OrderRgb.
     Reduction SetUp(const Picture& picture, int& rowBits) override {
         const bool allocated = IsAllocated(entry_);
         const bool obliging = picture.offers != Offers::OnlyWhatMustFit;

@@ -73,13 +73,16 @@ int ReadDigit(ByteReader& in) {
 void ReadText(ByteReader& in, Loader& out) {
     const ImageOperands image = FindImageOperands(in);
     const int bits = BitsOf(image);
-    Require(bits != 16 && !image.separateSources && (image.components == 1 || image.bitsPerSample == 8), ErrBadFormat);
+    // Grey, or red, green and blue from one source. Four components are CMYK, which is not read.
+    const int sample = image.bitsPerSample;
+    const bool grey = image.components == 1 && (sample == 1 || sample == 4 || sample == 8);
+    const bool rgb = image.components == 3 && sample == 8 && !image.separateSources;
+    Require(grey || rgb, ErrBadFormat);
     out.Begin({.format = FmtEps,
                .width = image.width,
                .height = image.height,
                .bits = bits,
-               .palette = bits == 1 ? kBlackWhite : GreyLevels(ColorsAtDepth(bits), 0, bits == 4 ? 16 : 1),
-               .offers = Offers::TrueColorAlso});
+               .palette = bits == 1 ? kBlackWhite : GreyLevels(ColorsAtDepth(bits), 0, bits == 4 ? 16 : 1)});
     while (out.RowsLeft() > 0) {
         for (uint8_t& byte : out.Row()) {
             const int high = ReadDigit(in);

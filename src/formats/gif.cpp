@@ -119,14 +119,30 @@ ByteView Packed(ByteView pixels, int bits, ByteSpan row) {
     return row;
 }
 
+// The values that have a colour: the entries of the table in use, or without a table every value of the depth.
+int ValuesShown(const Picture& picture) {
+    const int entries = picture.colors.value_or(0);
+    return entries > 0 ? entries : 1 << picture.bits;
+}
+
+// The LZW roots may name more values than the table has colours for. Such a pixel is damage, not a colour to guess.
+void RequireShown(ByteView pixels, int values) {
+    if (values > UINT8_MAX) return;
+    uint8_t highest = 0;
+    for (const uint8_t pixel : pixels) highest = std::max(highest, pixel);
+    Require(highest < values, ErrBadCodeData);
+}
+
 void Read(ByteReader& in, Loader& out) {
     const Picture picture = ReadPicture(in);
+    const int values = ValuesShown(picture);
     SubBlockReader blocks(in);
     LzwDecoder<kGifLzw> decoder(blocks, in.U8());
     out.Begin(picture);
     Bytes pixels(picture.width);
     while (out.RowsLeft() > 0) {
         Require(decoder.Read(pixels), ErrRead);
+        RequireShown(pixels, values);
         out.Deliver(picture.bits == 8 ? pixels : Packed(pixels, picture.bits, out.Row()));
     }
 }

@@ -11,7 +11,7 @@ public:
     Texture(BitmapRecord& underlay, const BitmapRecord& bitmap, bool stretched)
         : underlay_(underlay),
           rows_(underlay),
-          toGrey_(FormatOf(underlay), {BitsGrey}),
+          toGrey_(GreyConverter(underlay)),
           stretched_(stretched),
           height_(bitmap.Height),
           grey_(underlay.Width),
@@ -56,7 +56,6 @@ void Shade(ByteView pixels, ByteView texture, ByteSpan line) {
 
 void Underlay(BitmapRecord& bitmap, BitmapRecord& underlay, unsigned mode) {
     Require(mode <= UnderlayStretch, ErrBadParameter);
-    RequirePalette(underlay);
     Texture texture(underlay, bitmap, mode == UnderlayStretch);
     LineReader reader(bitmap, LineKind::Bgr);
     LineWriter writer(bitmap, LineKind::BgrDithered);

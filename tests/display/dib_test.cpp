@@ -164,6 +164,13 @@ TEST(DibStorage, RefusesABadDibAndTouchesNothing) {
         EXPECT_EQ(ConvertFrom(converted, PackDib({40, width, height, 1, 24}, {}), Bytes(4)), ErrBadImageSize);
         EXPECT_EQ(converted.Width, 77);
     }
+    // A depth that no bitmap has is refused as MV_InitBitmap refuses it.
+    for (const WORD bits : {0, 2, 3, 64}) {
+        Bitmap converted;
+        converted.Width = 77;
+        EXPECT_EQ(ConvertFrom(converted, PackDib({40, 1, 1, 1, bits}, {}), Bytes(8)), ErrBitsPerPixel) << bits;
+        EXPECT_EQ(converted.Width, 77);
+    }
     Bitmap bitmap;
     EXPECT_EQ(ChangeFrom(bitmap, {40, 0, 0, 0, 1}), ErrBadParameter);
     EXPECT_EQ(MV_ChangeFromDIB(&bitmap, nullptr), ErrBadParameter);

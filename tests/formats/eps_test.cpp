@@ -32,8 +32,7 @@ TEST(Eps, FindsTheImageStatementAndItsOperands) {
          grey},
         {"/B {bind def} bind def\n/skip {9 9 9 image} B\n2 1 8 m {next} image\nA010", grey},
         {"/unused {/a 1 def 9 9 9 image} def\n2 1 1 m {next} image\n80", {2, 1, {0xFFFFFF, 0}}},
-        {"1 1 8 m {next} false 3 colorimage\n010203", {1, 1, {RGB(1, 2, 3)}}},
-        {"1 1 8 m {next} false 4 colorimage\n01020304", {1, 1, {RGB(1, 2, 3)}}}};
+        {"1 1 8 m {next} false 3 colorimage\n010203", {1, 1, {RGB(1, 2, 3)}}}};
     for (const auto& [text, image] : cases) {
         SCOPED_TRACE(text);
         EXPECT_EQ(Shown(Program(text)), image);
@@ -48,8 +47,11 @@ TEST(Eps, RefusesWhatItCannotShow) {
                                                  {"/a {b} def /b {a} def\na\n", ErrBadFormat},
                                                  {"/w w def\nw 1 8 m {next} image\n00", ErrBadFormat},
                                                  {"1 1 2 m {next} image\n00", ErrBadFormat},
+                                                 {"1 1 24 m {next} image\n000000", ErrBadFormat},
                                                  {"2 1 4 m {next} false 3 colorimage\n000000", ErrBadFormat},
                                                  {"1 1 8 m {r} {g} {b} true 3 colorimage\n000000", ErrBadFormat},
+                                                 {"1 1 8 m {next} false 4 colorimage\n01020304", ErrBadFormat},
+                                                 {"1 1 8 m {next} false 2 colorimage\n0102", ErrBadFormat},
                                                  {"2 1 8 m {next} image\n00\n%%Trailer\n", ErrRead}};
     for (const auto& [text, status] : cases) EXPECT_EQ(LoadStatus(Program(text)), status) << text;
 }

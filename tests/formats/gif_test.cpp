@@ -148,5 +148,38 @@ TEST(Gif, TellsDamageApart) {
     }
 }
 
+TEST(Gif, AValueBeyondTheTableIsDamage) {
+    // Two rows of two pixels on a screen of their size, coded a root a byte; the second row ends in `last`.
+    const auto gif = [](int screen, int image, int last) {
+        FileBuilder file;
+        file.Text("GIF87a").U16({2, 2}).U8({screen, 0, 0});
+        for (int i = 0; (screen & kTable) && i < 2 << (screen & 7); ++i) file.U8({i, i, i});
+        file.Text(",").U16({0, 0, 2, 2}).U8({image});
+        for (int i = 0; (image & kTable) && i < 2 << (image & 7); ++i) file.U8({i, 0, 0});
+        return File(file.U8({7, 5, 0, 1, 1, last, kEnd, 0}).Text(";"));
+    };
+    const struct {
+        int screen, image, last, status;
+    } cases[] = {{kTable | 0, 0, 1, StatusOk},
+                 {kTable | 0, 0, 37, ErrBadCodeData},
+                 {kTable | 0, 0, 2, ErrBadCodeData},
+                 // The image's own table is the one that counts, even if the screen's is larger.
+                 {kTable | 4, kTable | 0, 2, ErrBadCodeData},
+                 {kTable | 0, kTable | 5, 37, StatusOk},
+                 // Without any table (which giftopnm does not read), every value of the depth is a grey.
+                 {0, 0, 127, StatusOk}};
+    for (const auto& [screen, image, last, status] : cases) {
+        WriteFileBytes("in.gif", gif(screen, image, last));
+        if (screen | image) {
+            EXPECT_EQ(RunTool("giftopnm in.gif").status == 0, status == StatusOk) << last;
+        }
+        Bitmap record;
+        RowCollector rows;
+        EXPECT_EQ(MV_LoadGIFFile("in.gif", &record, RowCollector::Collect, 8, &rows), status) << last;
+        EXPECT_EQ(rows.rows, status == StatusOk ? 2 : 1) << last;
+        EXPECT_EQ(rows.Shown(record).At(1, 0), image ? RGB(1, 0, 0) : RGB(1, 1, 1)) << last;
+    }
+}
+
 }  // namespace
 }  // namespace mivo::test

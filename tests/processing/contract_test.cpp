@@ -293,6 +293,10 @@ TEST(Contract, BadArgumentsChangeNothing) {
     MV_AllocateBitmap(&withoutPalette, AllocTypeDefault);
     const ProgressLog log;
     for (const auto& [name, call, status] : cases) EXPECT_EQ(call(&subject.bitmap, &withoutPalette), status) << name;
+    // A palette without colours has no grey to lay under, as for MV_GrayScaleBitmap.
+    Bitmap colourless = MakePicture(4, 4, {.bits = 8});
+    colourless.ColourCount = 0;
+    EXPECT_EQ(MV_UnderlayBitmap(&subject.bitmap, &colourless, UnderlayTile), ErrNoBitmap);
     EXPECT_EQ(ImageOf(subject.bitmap), subject.before);
     EXPECT_EQ(log.Calls(), Percents{});
 }

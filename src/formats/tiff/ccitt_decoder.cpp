@@ -87,7 +87,15 @@ public:
         return RowEnd::Complete;
     }
 
-    // `b` points at b1. When the colour changes, the entry before b1 is the first that can take its place.
+    // T.4, 4.2.1.3. In the change lists an entry's index has the parity of the colour it changes from, so the entries
+    // of one parity are the changing elements of one colour. At the top of the loop:
+    //  - a0_ is where coding stands, and Color() is the colour of the run that starts there;
+    //  - `b` points at b1: the first entry of the reference row with the parity of Color() that lies beyond a0 (at the
+    //    start of the row, at or beyond it), so b[1] is b2. Stepping by 2 keeps the parity.
+    // After a vertical code the colour changes, and the new b1 is of the other parity and beyond a1 >= b1 - 3. The
+    // entry just before b1 is the first that can be it: every earlier one of that parity lies before the entry two
+    // before b1, which was not beyond a0, or it would have been b1. The entry before the first is -1 and after the last
+    // come three entries of the width, so `b` needs no bounds check, and b[1] is always an entry.
     RowEnd ReadModes(const int* b) {
         for (;;) {
             const ModeEntry code = kModes[bits_.Peek(kLongestModeCode)];

@@ -32,7 +32,10 @@ public:
         for (int x = 0, color = kWhite; x < width_; x = *change++, color ^= 1) PutRun(color, *change - x);
     }
 
-    // T.4, figure 7. `a` points at a1 and `b` at b1.
+    // T.4, figure 7, over the change lists as RowParser::ReadModes reads them back, whose comment says why `b` moves
+    // as it does. At the top of the loop a0 and `color` are where coding stands, `a` points at a1 (the first change of
+    // this row beyond a0, so a[1] is a2) and `b` at b1 (so b[1] is b2). A pass leaves a1 where it is; the changes past
+    // the end of a list are at the width, so a row ends with a vertical or horizontal code that reaches it.
     void PutModes(const int* a, const int* b) {
         for (int a0 = 0, color = kWhite;;) {
             if (b[1] < *a) {
