@@ -1,6 +1,8 @@
 // JFIF against cjpeg and djpeg, and the marker reader on files that they would not write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "helpers.h"
 
 namespace mivo::test {
@@ -262,6 +264,29 @@ TEST(JfifLoad, RestartMarkers) {
                              {"a short interval", Spliced(file, second - 5, 5, {}), ErrJpegData},
                              {"a lost interval", Spliced(file, first, second - first, {}), ErrJpegData},
                          });
+
+    // In a progressive scan a block may take no bits, or one that is a one, so that only the count of MCUs can tell
+    // where the markers stand. That of the first restart holds for the whole frame.
+    for (const char* options : {"-progressive -restart 1B", "-progressive -grayscale -restart 3B",
+                                "-grayscale -restart 5B -scans <(echo '0: 0 0 0 1; 0: 1 63 0 0; 0: 0 0 1 0;')"}) {
+        const File progressive = Cjpeg(Photograph(40, 24), options);
+        ExpectOutcomes(progressive, {{options, Spliced(progressive, Find(progressive, kDri), 6, {})}});
+    }
+}
+
+// The last bits before a restart marker are fill, so that a file cut before one lacks every block that follows.
+TEST(JfifLoad, ACutBeforeARestartMarkerIsCutShort) {
+    const File file = Cjpeg(Photograph(40, 24),
+                            "-grayscale -restart 1B -scans <(echo '0: 0 0 0 2; 0: 1 10 0 1;"
+                            " 0: 11 63 0 0; 0: 0 0 2 1; 0: 1 10 1 0; 0: 0 0 1 0;')");
+    const File scan = {0xFF, kSos};
+    std::vector<size_t> markers;  // of the last scan, which refines DC: a bit to each block, and each in its own byte
+    for (size_t at = std::find_end(file.begin(), file.end(), scan.begin(), scan.end()) - file.begin();
+         at + 1 < file.size(); ++at) {
+        if (file[at] == 0xFF && file[at + 1] >= kRst0 && file[at + 1] < kRst0 + 8) markers.push_back(at);
+    }
+    ASSERT_EQ(markers.size(), 5u * 3 - 1);
+    for (const size_t at : markers) EXPECT_EQ(LoadStatus(Slice(file, 0, at)), ErrJpegData) << "cut at " << at;
 }
 
 TEST(JfifLoad, BetweenScans) {
