@@ -360,18 +360,26 @@ TEST(JfifLoad, ProgressivePassesEachStartAtTheTopAndEndAsThePicture) {
                   StatusOk);
         return bitmap;
     };
-    RowCollector once, passes, unfinished;
+    RowCollector once, passes;
     Bitmap plain = load(file, 0, once), shown = load(file, LoadFlagJpegOption, passes);
     EXPECT_EQ(std::pair(once.calls, once.rows), std::pair(2, 24)) << "a row of MCUs at a time";
     EXPECT_EQ(passes.rows, 4 * 24) << "DC, luminance begun, all begun, finished";
     EXPECT_EQ(ImageOf(shown), ImageOf(plain));
     EXPECT_NE(Slice(passes.bytes, 0, once.bytes.size()), once.bytes);
 
-    // A frame that ends in good order after its first scan is the first pass; one that just stops is cut short.
+    // A frame that ends after its first scan is the first pass, with EOI or without; one that stops in a scan is cut
+    // short.
     const File cut = Slice(file, 0, Find(file, kDht, Find(file, kSos)));
-    load(FileBuilder().Append(cut).U8({0xFF, 0xD9}), LoadFlagJpegOption, unfinished);
-    EXPECT_EQ(unfinished.bytes, Slice(passes.bytes, 0, once.bytes.size()));
-    EXPECT_EQ(LoadStatus(cut), ErrJpegData);
+    for (const File& ending : {File(FileBuilder().Append(cut).U8({0xFF, 0xD9})), cut}) {
+        RowCollector unfinished;
+        load(ending, LoadFlagJpegOption, unfinished);
+        EXPECT_EQ(unfinished.bytes, Slice(passes.bytes, 0, once.bytes.size()));
+    }
+    EXPECT_EQ(LoadStatus(Slice(cut, 0, cut.size() - 1)), ErrJpegData);
+
+    // A scan script may leave bits unsent; the picture is then what the scans gave.
+    const File dcOnly = Cjpeg(photo, "-grayscale -scans <(echo '0: 0 0 0 0;')");
+    EXPECT_EQ(Shown(Slice(dcOnly, 0, dcOnly.size() - 2)), Shown(dcOnly));
 }
 
 TEST(JfifLoad, RowsBeforeTheEndOfACutFileAreDelivered) {
