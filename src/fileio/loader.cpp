@@ -57,6 +57,7 @@ void Loader::TakeOver(const Picture& picture) {
     bitmap_.SourceFormat = picture.format;
     bitmap_.ViewPerspective = picture.view;
     SetFlag(bitmap_, BmpFlagInterlaced, picture.interlaced);
+    SetFlag(bitmap_, BmpFlagJpegOption, picture.passes);
     if (picture.resolution) {
         bitmap_.XResolution = picture.resolution->x;
         bitmap_.YResolution = picture.resolution->y;

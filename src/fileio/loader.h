@@ -36,6 +36,8 @@ struct Picture {
     POINT origin{};
     int grayResponseUnit = 0;
     bool interlaced = false;  // the rows come in GIF's four passes
+    bool passes = false;      // the rows come once for each pass of a multi-scan JPEG frame: BmpFlagJpegOption
+    bool ownPalette = false;  // a palette that the format implies counts as the file's: BmpFlagFilePalette
     Offers offers = Offers::Usual;
 };
 

@@ -30,7 +30,8 @@ Picture PictureOf(const JpegParams& params) {
             .view = params.topDown ? ViewTopDown : ViewBottomUp,
             .order = OrderBgr,
             .palette = grey ? ToPalette(GreyRamp()) : Palette{},
-            .resolution = measured ? std::optional(Resolution{resolution.width, resolution.height}) : std::nullopt};
+            .resolution = measured ? std::optional(Resolution{resolution.width, resolution.height}) : std::nullopt,
+            .ownPalette = grey};
 }
 
 bool JpegFileInfo(ByteReader& in, FileInfoRecord& info) {
@@ -50,8 +51,9 @@ bool JpegFileInfo(ByteReader& in, FileInfoRecord& info) {
 void JpegLoadFile(ByteReader& in, Loader& out) {
     const CodecLock lock;
     JpegParams params = JpegOpenReader(in);
-    const Picture picture = PictureOf(params);
+    Picture picture = PictureOf(params);
     const DisplayMode display = out.Flags() & LoadFlagJpegOption ? DisplayMode::Stages : DisplayMode::None;
+    picture.passes = display != DisplayMode::None && params.multiScan;
     const auto decoder = MakeOwned<Decoder>(
         in, params, DecodeOptions{static_cast<PixelLayout>(picture.bits), WholeLines(params), {}, display});
     const int stride = GetBytesPerLine(picture.width, picture.bits);

@@ -382,6 +382,45 @@ TEST(JfifLoad, ProgressivePassesEachStartAtTheTopAndEndAsThePicture) {
     EXPECT_EQ(Shown(Slice(dcOnly, 0, dcOnly.size() - 2)), Shown(dcOnly));
 }
 
+// The grey palette is the file's, and a caller who asked for the passes of a multi-scan frame is told that it has them.
+TEST(JpegLoad, FlagsTellOfThePaletteAndThePasses) {
+    struct Case {
+        const char* what;
+        File file;
+        unsigned flags;
+        unsigned expected;
+    };
+    const Image photo = Photograph(40, 24);
+    Bitmap colour = FromImage(photo), grey = FromImage(photo, {BitsGrey});
+    constexpr unsigned kGrey = BmpFlagGreyPalette | BmpFlagFilePalette;
+    for (const auto& [what, file, flags, expected] : {
+             Case{"JFIF", Saved(colour, FmtJfif, 24, 50), LoadFlagJpegOption, 0},
+             Case{"grey JFIF", Saved(grey, FmtJfif, 8, 50), 0, kGrey},
+             Case{"progressive", Cjpeg(photo, "-progressive"), 0, 0},
+             Case{"progressive with passes", Cjpeg(photo, "-progressive"), LoadFlagJpegOption, BmpFlagJpegOption},
+             Case{"grey progressive with passes", Cjpeg(photo, "-grayscale -progressive"), LoadFlagJpegOption,
+                  kGrey | BmpFlagJpegOption},
+             Case{"a scan to each component", Cjpeg(photo, "-scans <(echo '0; 1; 2;')"), LoadFlagJpegOption,
+                  BmpFlagJpegOption},
+             Case{"container", Saved(colour, FmtMivoJpeg, 24, 50), LoadFlagJpegOption, 0},
+             Case{"grey container", Saved(grey, FmtMivoJpeg, 8, 50), 0, kGrey},
+             Case{"TIFF", Saved(colour, FmtTiffJpeg, 24, 50), LoadFlagJpegOption, 0},
+             Case{"grey TIFF", Saved(grey, FmtTiffJpeg, 8, 50), 0, kGrey},
+         }) {
+        WriteFileBytes("flags", file);
+        Bitmap bitmap;
+        ASSERT_EQ(
+            MV_LoadFile("flags", &bitmap, 0, OrderBgr, LoadFlagAllocate | LoadFlagStore | flags, nullptr, nullptr),
+            StatusOk)
+            << what;
+        EXPECT_EQ(bitmap.Flags & (kGrey | BmpFlagJpegOption), expected) << what;
+    }
+    Bitmap wide;
+    WriteFileBytes("flags", Saved(grey, FmtJfif, 8, 50));
+    ASSERT_EQ(MV_LoadFile("flags", &wide, 24, OrderBgr, LoadFlagAllocate | LoadFlagStore, nullptr, nullptr), StatusOk);
+    EXPECT_EQ(wide.Flags & kGrey, 0u) << "no palette at 24 bits";
+}
+
 TEST(JfifLoad, RowsBeforeTheEndOfACutFileAreDelivered) {
     const File file = Cjpeg(Photograph(64, 64), "");
     Bitmap bitmap;
