@@ -86,6 +86,11 @@ public:
     // Hands over several rows, each padded to a multiple of 4 bytes. A callback may change them.
     void DeliverBand(ByteSpan rows, int count);
 
+    // Where the next rows, up to `count` of them at `stride` bytes apart, may be written as the caller is to get them,
+    // so that they need no copy; empty where they have to be delivered. Hand them over with DeliverInPlace.
+    ByteSpan RowsInPlace(int count, size_t stride);
+    void DeliverInPlace(int count);
+
     int RowsLeft() const { return arriving_.Left(); }
 
     // The picture will be delivered once more, from its first row.

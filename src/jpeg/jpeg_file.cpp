@@ -60,7 +60,15 @@ void JpegLoadFile(ByteReader& in, Loader& out) {
     Bytes lines(CheckedSize(int64_t{stride} * decoder->BandSize().height, ErrNoMemory));
     out.Begin(picture);
 
-    while (const std::optional<Rect> band = decoder->JpegDecompressRows(lines, stride)) {
+    for (;;) {
+        // Unless the rows are to be changed or shown twice, they are decoded where the caller is to get them.
+        const ByteSpan place = params.halfHeight ? ByteSpan() : out.RowsInPlace(decoder->BandSize().height, stride);
+        const std::optional<Rect> band = decoder->JpegDecompressRows(place.empty() ? ByteSpan(lines) : place, stride);
+        if (!band) break;
+        if (!place.empty()) {
+            out.DeliverInPlace(band->Height());
+            continue;
+        }
         if (out.RowsLeft() == 0) out.Restart();
         if (!params.halfHeight) out.DeliverBand(lines, band->Height());
         for (int i = 0; params.halfHeight && i < 2 * band->Height(); ++i)
