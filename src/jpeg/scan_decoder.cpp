@@ -97,7 +97,8 @@ BitCursor ScanDecoder::PrepareMcu(BitCursor in) {
             block.coefficients[kCoefficientIndex[position]] = static_cast<int16_t>(symbol.Value());
         }
     }
-    block.acMask = position > 1 ? PositionMask(1, kBlockSize - 1) : 0;
+    // Every coefficient after the last that the block coded is zero.
+    block.acMask = position > 1 ? PositionMask(1, std::min<unsigned>(position, kBlockSize) - 1) : 0;
 }
 
 [[gnu::always_inline]] inline void ScanDecoder::JpegDecodeBlockFirstScan(BitCursor& in, Block& block,
