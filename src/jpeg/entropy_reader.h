@@ -37,6 +37,15 @@ struct BitCursor {
         Refill();
         return Take(length);
     }
+
+    // Take for a length of at least 1, in one shift: the shift count wraps, and a word's width less the length is its
+    // negation.
+    unsigned TakeSome(unsigned length) {
+        const unsigned value = bits >> (-length & (kWordBits - 1));
+        bits <<= length;
+        count -= length;
+        return value;
+    }
 };
 
 // A run of zeros and the value after it, which is 0 only if the symbol has none.
@@ -62,7 +71,7 @@ public:
             in.Take(entry.length);
             return {entry.run, entry.mask, in.Read(std::bit_width(entry.mask))};
         }
-        return {entry.run, entry.mask, in.Take(entry.length) & entry.mask};
+        return {entry.run, entry.mask, in.TakeSome(entry.length) & entry.mask};
     }
 
 private:
