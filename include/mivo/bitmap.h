@@ -14,7 +14,7 @@ enum BitmapFlag {
     BmpFlagAllocated = 0x1,           /* there is storage */
     BmpFlagMemory = 0x2,              /* ... in a file mapping, or on Win32s in global memory */
     BmpFlagTempFile = 0x10,           /* ... in a temporary file (Win32s only) */
-    BmpFlagJpegOption = 0x20,         /* reserved for JPEG-family loads; never set in a caller's record */
+    BmpFlagJpegOption = 0x20,         /* MV_LoadFile of a multi-scan JPEG with LoadFlagJpegOption: it came in passes */
     BmpFlagAccessed = 0x40,           /* Data points at the pixels */
     BmpFlagInterlaced = 0x80,         /* rows arrive in GIF interlace order while loading */
     BmpFlagGreyPalette = 0x100,       /* the palette is grey */

@@ -88,6 +88,13 @@ ByteSpan BitmapRows::Fetch(int row) {
     return {bitmap_.Data + offset, static_cast<size_t>(bitmap_.BytesPerLine)};
 }
 
+ByteSpan BitmapRows::InPlace(int first, int count) {
+    if (!copy_.empty() || count <= 0) return {};
+    uint8_t* const start = Fetch(first).data();
+    const ByteSpan last = Fetch(first + count - 1);
+    return {start, last.data() + last.size()};
+}
+
 void BitmapRows::Write(int row, ByteView bytes) {
     WriteStorage(bitmap_, Address(bitmap_, row), bytes);
 }

@@ -17,6 +17,10 @@ public:
     // Writes from the start of the row.
     void Write(int row, ByteView bytes);
 
+    // Rows `first` to `first + count - 1`, one after another, to be written in place; empty for a temporary file. The
+    // row cache is left at the last of them, as writing them one by one would leave it.
+    ByteSpan InPlace(int first, int count);
+
     // Calls change(ByteSpan) on the row's bytes and keeps what it leaves there.
     template <class Change>
     void Edit(int row, Change&& change) {

@@ -63,6 +63,7 @@ private:
         } else if (IsPaletteDepth(bits)) {
             UsePalette(bitmap_, CreatePaletteFromRgbQuads(PaletteView(picture.palette).first(bitmap_.ColourCount)));
             SetFlag(bitmap_, BmpFlagGreyPalette, picture.bits == 8 && IsGreyColorTable(FileColors(picture)));
+            SetFlag(bitmap_, BmpFlagFilePalette, picture.ownPalette);
         }
         return dither ? Reduction::Dither : Reduction::Convert;
     }

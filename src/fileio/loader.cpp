@@ -57,6 +57,7 @@ void Loader::TakeOver(const Picture& picture) {
     bitmap_.SourceFormat = picture.format;
     bitmap_.ViewPerspective = picture.view;
     SetFlag(bitmap_, BmpFlagInterlaced, picture.interlaced);
+    SetFlag(bitmap_, BmpFlagJpegOption, picture.passes);
     if (picture.resolution) {
         bitmap_.XResolution = picture.resolution->x;
         bitmap_.YResolution = picture.resolution->y;
@@ -86,6 +87,23 @@ void Loader::DeliverBand(ByteSpan rows, int count) {
     }
     for (int i = 0; i < count; ++i) arriving_.Next();
     Output(rows, count);
+}
+
+ByteSpan Loader::RowsInPlace(int count, size_t stride) {
+    const bool asStored = storage_ && !targets_.callback && !interlacedOutput_ && whole_.empty() && !resize_ &&
+                          narrowed_.empty() && adapter_->IsIdentity() && stride == line_.size();
+    return asStored ? storage_->InPlace(height_ - leaving_.Left(), std::min(count, RowsLeft())) : ByteSpan();
+}
+
+// The padding of each row is zero, as in a delivered row.
+void Loader::DeliverInPlace(int count) {
+    const ByteSpan rows = storage_->InPlace(height_ - leaving_.Left(), count);
+    for (int i = 0; i < count; ++i) {
+        arriving_.Next();
+        leaving_.Next();
+        uint8_t* const row = rows.data() + i * line_.size();
+        std::fill(row + rowSize_, row + line_.size(), 0);
+    }
 }
 
 void Loader::Restart() {

@@ -36,6 +36,8 @@ struct Picture {
     POINT origin{};
     int grayResponseUnit = 0;
     bool interlaced = false;  // the rows come in GIF's four passes
+    bool passes = false;      // the rows come once for each pass of a multi-scan JPEG frame: BmpFlagJpegOption
+    bool ownPalette = false;  // a palette that the format implies counts as the file's: BmpFlagFilePalette
     Offers offers = Offers::Usual;
 };
 
@@ -83,6 +85,11 @@ public:
 
     // Hands over several rows, each padded to a multiple of 4 bytes. A callback may change them.
     void DeliverBand(ByteSpan rows, int count);
+
+    // Where the next rows, up to `count` of them at `stride` bytes apart, may be written as the caller is to get them,
+    // so that they need no copy; empty where they have to be delivered. Hand them over with DeliverInPlace.
+    ByteSpan RowsInPlace(int count, size_t stride);
+    void DeliverInPlace(int count);
 
     int RowsLeft() const { return arriving_.Left(); }
 

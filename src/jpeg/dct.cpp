@@ -144,6 +144,33 @@ void JpegForwardDct(const int16_t* samples, int stride, const Quantiser& quantis
     block.acMask = mask;
 }
 
+namespace {
+
+// Both passes over rows of which only the first `Used` can hold anything but zeros. The zeros are constants, which
+// the compiler takes out of the sums; a sum with zero is the other term, so the results are those of the whole pass.
+template <class L, int Used>
+void InverseTransform(const Block& block, const Dequantiser& dequantiser, int16_t* samples, int stride) {
+    Rows<L> v;
+    for (int row = 0; row < kBlockSide; ++row) v[row] = row < Used ? Dequantise<L>(block, dequantiser, row) : L::All(0);
+    InversePass(v);
+    L::Transpose(v);
+    // The lanes beyond `Used` came from coefficients that are zero in every row, and each pass keeps lanes apart.
+    for (int row = Used; row < kBlockSide; ++row) v[row] = L::All(0);
+    InversePass(v);
+    for (int y = 0; y < kBlockSide; ++y) Limit(v[y]).Store(samples + y * stride);
+}
+
+// The zig-zag positions whose coefficients lie in the first four rows and columns.
+constexpr uint64_t kLowFrequencies = [] {
+    uint64_t mask = 0;
+    for (int position = 0; position < kBlockSize; ++position) {
+        if (kZigZag[position] / kBlockSide < 4 && kZigZag[position] % kBlockSide < 4) mask |= uint64_t{1} << position;
+    }
+    return mask;
+}();
+
+}  // namespace
+
 template <class L>
 void JpegInverseDct(const Block& block, const Dequantiser& dequantiser, int16_t* samples, int stride) {
     if (block.acMask == 0) {  // the DC value would pass both stages unchanged
@@ -152,12 +179,9 @@ void JpegInverseDct(const Block& block, const Dequantiser& dequantiser, int16_t*
         for (int y = 0; y < kBlockSide; ++y) flat.Store(samples + y * stride);
         return;
     }
-    Rows<L> v;
-    for (int row = 0; row < kBlockSide; ++row) v[row] = Dequantise<L>(block, dequantiser, row);
-    InversePass(v);
-    L::Transpose(v);
-    InversePass(v);
-    for (int y = 0; y < kBlockSide; ++y) Limit(v[y]).Store(samples + y * stride);
+    // Most blocks of a photograph end early, and half the work of a pass, and most of its registers, go.
+    if ((block.acMask & ~kLowFrequencies) == 0) return InverseTransform<L, 4>(block, dequantiser, samples, stride);
+    InverseTransform<L, kBlockSide>(block, dequantiser, samples, stride);
 }
 
 template void JpegForwardDct<Sse2Lanes>(const int16_t*, int, const Quantiser&, Block&);

@@ -65,7 +65,8 @@ bool Decoder::StartPicture() {
     return true;
 }
 
-// A frame may end with EOI before every bit has been sent, but data that just stop have been cut short.
+// A frame may end, with EOI or with the input, after any scan once every component has begun; data that stop inside a
+// scan have been cut short, which the scan decoder finds.
 bool Decoder::FindNextScan() {
     if (ended_ || progression_.Complete()) return false;
     scans_.SkipRestOfScan();

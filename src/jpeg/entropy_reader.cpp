@@ -42,7 +42,7 @@ HuffmanDecoder::Entry HuffmanDecoder::FindLongCode(unsigned bits) const {
 BitCursor EntropyReader::Start() {
     const BitCursor start = Resume();
     // Some writers leave the marker that ends one strip at the start of the next.
-    return end_ == start.next && NearRestart(start) ? JpegProcessRestart(start) : start;
+    return end_ == start.next && StopsAtRestart() ? JpegProcessRestart(start) : start;
 }
 
 BitCursor EntropyReader::Resume() {
@@ -63,14 +63,17 @@ BitCursor EntropyReader::Supply(BitCursor at) {
     return at;
 }
 
-bool EntropyReader::NearRestart(const BitCursor& at) const {
-    constexpr int kStrayBits = 32;
-    return stop_ && IsRestart(*stop_) && BitsLeft(at) < kStrayBits;
+bool EntropyReader::StopsAtRestart() const {
+    return stop_ && IsRestart(*stop_);
 }
 
-bool EntropyReader::AtRestart(BitCursor at) const {
+bool EntropyReader::RestartsHere(const BitCursor& at, bool counted) const {
     const ptrdiff_t left = BitsLeft(at);
-    return NearRestart(at) && left < 8 && at.Read(left) == (1u << left) - 1;
+    if (!stop_ || left >= kStrayBits) return false;
+    if (!counted) return StopsAtRestart() && left < kFillBits && BitCursor(at).Read(left) == (1u << left) - 1;
+    if (StopsAtRestart()) return true;
+    Require(left >= kFillBits, ErrJpegData);
+    return false;
 }
 
 BitCursor EntropyReader::JpegProcessRestart(const BitCursor& at) {
@@ -98,6 +101,8 @@ void EntropyReader::JpegRefillInput() {
                    : std::ranges::transform(plain, end_, [key = scramble_](uint8_t byte) { return byte ^ key; }).out;
         if (prefix || coded.empty()) ReadPrefixedByte();
     }
+    // Until the stop is in the buffer, an MCU must not run past its end. After that, every MCU whose first word
+    // reaches the stop is one that a restart or the end of the data may come before.
     lowMark_ = end_ - std::min<ptrdiff_t>(end_ - data_.data(), stop_ ? sizeof(size_t) : kMcuBytes);
 }
 

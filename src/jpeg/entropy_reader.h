@@ -37,6 +37,15 @@ struct BitCursor {
         Refill();
         return Take(length);
     }
+
+    // Take for a length of at least 1, in one shift: the shift count wraps, and a word's width less the length is its
+    // negation.
+    unsigned TakeSome(unsigned length) {
+        const unsigned value = bits >> (-length & (kWordBits - 1));
+        bits <<= length;
+        count -= length;
+        return value;
+    }
 };
 
 // A run of zeros and the value after it, which is 0 only if the symbol has none.
@@ -62,7 +71,7 @@ public:
             in.Take(entry.length);
             return {entry.run, entry.mask, in.Read(std::bit_width(entry.mask))};
         }
-        return {entry.run, entry.mask, in.Take(entry.length) & entry.mask};
+        return {entry.run, entry.mask, in.TakeSome(entry.length) & entry.mask};
     }
 
 private:
@@ -83,6 +92,20 @@ private:
     std::optional<HuffmanTable> table_;
 };
 
+// Restarts and the end of the data are decided here alone. The coded data of an interval run up to a stop: a marker, or
+// the end of the input, which counts as EOI. Between the last MCU of an interval and its stop there is only fill, which
+// is never data (T.81 F.1.2.3): fewer than a byte of bits, all ones, and perhaps a few stray bytes. Before each MCU:
+//
+// Where an interval has just ended by its count, a restart marker within kStrayBits starts the next one. Any other stop
+// within a byte means that the scan's data have ended with MCUs still to come: ErrJpegData. A stop further on means
+// that the writer left its markers out, and the interval goes on.
+//
+// Where no count is known, a restart marker is obeyed where fewer than a byte of ones stand before it. No Huffman code
+// is all ones, so no whole MCU of a sequential scan can be. Progressive blocks can: one that an end-of-band run covers
+// takes no bits, and one that refines DC a single bit. The decoder therefore does not ask inside a run, and takes the
+// count of the first restart in a progressive frame for the rest of it (ScanDecoder::PrepareMcu).
+//
+// Bits taken beyond a stop are not data; having taken any is ErrJpegData, found out before pixels are made of them.
 class EntropyReader : Pinned {
 public:
     EntropyReader(ByteReader& in, uint8_t scramble) : in_(in), scramble_(scramble), data_(kCapacity + 2 * kMcuBytes) {}
@@ -90,16 +113,16 @@ public:
     // At the input's position, which is the start of a scan or tile.
     BitCursor Start();
 
-    // Whether the next MCU needs a call of Supply first.
+    // Whether the next MCU needs a call of Supply first: it might run past the buffer, or it starts near the stop.
     bool RunsLow(const BitCursor& at) const { return at.next >= lowMark_; }
     BitCursor Supply(BitCursor at);
 
     // ErrJpegData if bits have been taken that the data did not have.
     void CheckNotPastEnd(const BitCursor& at) const { Require(BitsLeft(at) >= 0, ErrJpegData); }
 
-    // Whether a restart marker comes within a few bytes; and whether it comes after nothing but padding.
-    bool NearRestart(const BitCursor& at) const;
-    bool AtRestart(BitCursor at) const;
+    // Whether a restart marker comes before the next MCU, by the rules above: `counted` says that an interval has just
+    // ended by its count, else none is known. ErrJpegData where the data have ended.
+    bool RestartsHere(const BitCursor& at, bool counted) const;
 
     // Goes on behind that marker.
     BitCursor JpegProcessRestart(const BitCursor& at);
@@ -110,8 +133,11 @@ public:
 private:
     static constexpr int kCapacity = 16384;
     static constexpr int kMcuBytes = kMaxBlocksInMcu * kBlockSize * sizeof(uint32_t) + 4 * sizeof(size_t);
+    static constexpr int kFillBits = 8;    // fill is fewer bits than a byte
+    static constexpr int kStrayBits = 32;  // fill and up to three stray bytes
 
     ptrdiff_t BitsLeft(const BitCursor& at) const { return 8 * (end_ - at.next) + static_cast<int>(at.count); }
+    bool StopsAtRestart() const;
     BitCursor Resume();
     void JpegRefillInput();
     void ReadPrefixedByte();

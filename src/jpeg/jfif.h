@@ -22,7 +22,7 @@ struct MarkerSummary {
 // Reads from there to the end of the first scan header, and makes all that follows the one tile.
 MarkerSummary JfifReadMarkers(ByteReader& in, JpegParams& params, JpegMarkerCallback callback);
 
-// Reads from the marker that ends a scan to the end of the next one's header. False at EOI.
+// Reads from the marker that ends a scan to the end of the next one's header. False at EOI, or at the end of the input.
 bool JpegReadInterScanMarkers(ByteReader& in, JpegParams& params);
 
 // The segments that a caller adds. Empty ones are left out.

@@ -283,6 +283,7 @@ MarkerSummary JfifReadMarkers(ByteReader& in, JpegParams& params, JpegMarkerCall
 }
 
 bool JpegReadInterScanMarkers(ByteReader& in, JpegParams& params) {
+    if (in.Remaining() == 0) return false;  // data that end with a scan end the picture, as EOI would
     const auto ending = in.EndGives(ErrJpegData);
     return MarkerReader(in, params, kIgnoreMarkers).Read().hasScan;
 }

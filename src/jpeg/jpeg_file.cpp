@@ -30,7 +30,8 @@ Picture PictureOf(const JpegParams& params) {
             .view = params.topDown ? ViewTopDown : ViewBottomUp,
             .order = OrderBgr,
             .palette = grey ? ToPalette(GreyRamp()) : Palette{},
-            .resolution = measured ? std::optional(Resolution{resolution.width, resolution.height}) : std::nullopt};
+            .resolution = measured ? std::optional(Resolution{resolution.width, resolution.height}) : std::nullopt,
+            .ownPalette = grey};
 }
 
 bool JpegFileInfo(ByteReader& in, FileInfoRecord& info) {
@@ -50,15 +51,24 @@ bool JpegFileInfo(ByteReader& in, FileInfoRecord& info) {
 void JpegLoadFile(ByteReader& in, Loader& out) {
     const CodecLock lock;
     JpegParams params = JpegOpenReader(in);
-    const Picture picture = PictureOf(params);
+    Picture picture = PictureOf(params);
     const DisplayMode display = out.Flags() & LoadFlagJpegOption ? DisplayMode::Stages : DisplayMode::None;
+    picture.passes = display != DisplayMode::None && params.multiScan;
     const auto decoder = MakeOwned<Decoder>(
         in, params, DecodeOptions{static_cast<PixelLayout>(picture.bits), WholeLines(params), {}, display});
     const int stride = GetBytesPerLine(picture.width, picture.bits);
     Bytes lines(CheckedSize(int64_t{stride} * decoder->BandSize().height, ErrNoMemory));
     out.Begin(picture);
 
-    while (const std::optional<Rect> band = decoder->JpegDecompressRows(lines, stride)) {
+    for (;;) {
+        // Unless the rows are to be changed or shown twice, they are decoded where the caller is to get them.
+        const ByteSpan place = params.halfHeight ? ByteSpan() : out.RowsInPlace(decoder->BandSize().height, stride);
+        const std::optional<Rect> band = decoder->JpegDecompressRows(place.empty() ? ByteSpan(lines) : place, stride);
+        if (!band) break;
+        if (!place.empty()) {
+            out.DeliverInPlace(band->Height());
+            continue;
+        }
         if (out.RowsLeft() == 0) out.Restart();
         if (!params.halfHeight) out.DeliverBand(lines, band->Height());
         for (int i = 0; params.halfHeight && i < 2 * band->Height(); ++i)

@@ -178,6 +178,8 @@ void Painter::Paint(const Rect& span, const Rect& part, uint8_t* pixels, int ori
         if (componentCount_ == 1 && layout_ == PixelLayout::Bytes) {
             JpegInverseConvertGray(Row(0, y - span.top), levels_.data(), width);
             std::copy_n(&levels_[skipped], part.Width(), line + (part.left - origin));
+        } else if (componentCount_ > 1 && !hasBlack_ && layout_ == PixelLayout::Bgr && skipped == 0) {
+            ColorLineInPlace(y - span.top, width, line + 3 * (part.left - origin));
         } else {
             componentCount_ == 1 ? GreyLine(y - span.top, width) : ColorLine(y - span.top, width);
             Pack(&bgr_[3 * skipped], part, y, line, origin);
@@ -199,16 +201,38 @@ void Painter::GreyLine(int line, int width) {
     for (int x = 0; x < width; ++x) Bgr::Put(bgr_.data(), x, Grey(levels_[x]));
 }
 
-void Painter::ColorLine(int line, int width) {
-    const bool half = pixelsPerSample_[1].width == 2 && pixelsPerSample_[2].width == 2;
+YccLines Painter::ColorRows(int line, int width) {
     const auto chroma = [&](int c) {
-        return half ? Row(c, line / pixelsPerSample_[c].height) : FullWidthRow(c, line, width);
+        return HalvesChroma() ? Row(c, line / pixelsPerSample_[c].height) : FullWidthRow(c, line, width);
     };
-    JpegInverseConvert({FullWidthRow(0, line, width), chroma(1), chroma(2)},
-                       half ? ChromaWidth::Half : ChromaWidth::Full, bgr_.data(), width);
+    return {FullWidthRow(0, line, width), chroma(1), chroma(2)};
+}
+
+bool Painter::HalvesChroma() const {
+    return pixelsPerSample_[1].width == 2 && pixelsPerSample_[2].width == 2;
+}
+
+void Painter::ColorLine(int line, int width) {
+    JpegInverseConvert(ColorRows(line, width), HalvesChroma() ? ChromaWidth::Half : ChromaWidth::Full, bgr_.data(),
+                       width);
     if (!hasBlack_) return;
     JpegInverseConvertGray(FullWidthRow(kMaxComponents - 1, line, width), levels_.data(), width);
     for (int i = 0; i < 3 * width; ++i) bgr_[i] = std::max(levels_[i / 3] - bgr_[i], 0);
+}
+
+// The converter stores whole groups of pixels and a little more, so only those that end well inside the line go
+// straight there. The rest pass through the line buffer.
+void Painter::ColorLineInPlace(int line, int width, uint8_t* bgr) {
+    constexpr int kGroup = 2 * kLanes;
+    const int direct = (3 * width - kStoreSlack) / (3 * kGroup) * kGroup;
+    const ChromaWidth chroma = HalvesChroma() ? ChromaWidth::Half : ChromaWidth::Full;
+    const int chromaShift = chroma == ChromaWidth::Half ? 1 : 0;
+    YccLines rows = ColorRows(line, width);
+    JpegInverseConvert(rows, chroma, bgr, direct);
+    if (direct == width) return;
+    rows = {rows.y + direct, rows.cb + (direct >> chromaShift), rows.cr + (direct >> chromaShift)};
+    JpegInverseConvert(rows, chroma, bgr_.data(), width - direct);
+    std::copy_n(bgr_.data(), 3 * (width - direct), bgr + 3 * direct);
 }
 
 void Painter::Pack(const uint8_t* bgr, const Rect& part, int y, uint8_t* pixels, int origin) const {

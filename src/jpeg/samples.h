@@ -84,7 +84,10 @@ public:
 private:
     int16_t* FullWidthRow(int component, int line, int width);
     void GreyLine(int line, int width);
+    YccLines ColorRows(int line, int width);
+    bool HalvesChroma() const;
     void ColorLine(int line, int width);
+    void ColorLineInPlace(int line, int width, uint8_t* bgr);
     void Pack(const uint8_t* bgr, const Rect& part, int y, uint8_t* pixels, int origin) const;
 
     PixelLayout layout_;

@@ -60,18 +60,25 @@ void ScanDecoder::JpegStartDecodeSegment() {
 void ScanDecoder::StartInterval() {
     for (ComponentState& state : states_) state.predictor = 0;
     endOfBandRun_ = 0;
-    mcusToRestart_ = params_.restartInterval != 0 ? params_.restartInterval : INT_MAX;
+    mcusToRestart_ = Interval() != 0 ? Interval() : INT_MAX;
 }
 
-// An interval that no marker ends just goes on, and a marker that no interval announces is obeyed.
+int ScanDecoder::Interval() const {
+    return params_.restartInterval != 0 ? params_.restartInterval : foundInterval_;
+}
+
+// Where no interval is counted, a marker may stand before any MCU but one that an end-of-band run reaches into, for no
+// run crosses a restart. In a progressive frame the count of the first marker found holds for the rest of the frame,
+// as the DRI that was lost would have given it.
 BitCursor ScanDecoder::PrepareMcu(BitCursor in) {
     if (reader_.RunsLow(in)) in = reader_.Supply(in);
-    const bool announced = params_.restartInterval != 0;
-    if (announced ? mcusToRestart_ == 0 && reader_.NearRestart(in) : !params_.progressive && reader_.AtRestart(in)) {
+    const bool counted = Interval() != 0;
+    if ((counted ? mcusToRestart_ == 0 : endOfBandRun_ == 0) && reader_.RestartsHere(in, counted)) {
+        if (!counted && params_.progressive) foundInterval_ = INT_MAX - mcusToRestart_;
         StartInterval();
         return reader_.JpegProcessRestart(in);
     }
-    if (mcusToRestart_ == 0) mcusToRestart_ = announced ? params_.restartInterval : INT_MAX;
+    if (mcusToRestart_ == 0) mcusToRestart_ = counted ? Interval() : INT_MAX;
     return in;
 }
 
@@ -90,7 +97,8 @@ BitCursor ScanDecoder::PrepareMcu(BitCursor in) {
             block.coefficients[kCoefficientIndex[position]] = static_cast<int16_t>(symbol.Value());
         }
     }
-    block.acMask = position > 1 ? PositionMask(1, kBlockSize - 1) : 0;
+    // Every coefficient after the last that the block coded is zero.
+    block.acMask = position > 1 ? PositionMask(1, std::min<unsigned>(position, kBlockSize) - 1) : 0;
 }
 
 [[gnu::always_inline]] inline void ScanDecoder::JpegDecodeBlockFirstScan(BitCursor& in, Block& block,

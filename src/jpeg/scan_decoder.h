@@ -56,6 +56,7 @@ private:
     void DecodeMcus(std::span<Unit> units, int count);
     BitCursor PrepareMcu(BitCursor in);
     void StartInterval();
+    int Interval() const;  // in MCUs; 0 if none is known
 
     void JpegDecodeBlockBaseline(BitCursor& in, Block& block, ComponentState& state);
     void JpegDecodeBlockFirstScan(BitCursor& in, Block& block, ComponentState& state);
@@ -69,6 +70,7 @@ private:
     std::array<ComponentState, kMaxComponents> states_;
     uint64_t bandMask_ = 0;  // the scan's AC positions
     int mcusToRestart_ = 0;
+    int foundInterval_ = 0;  // in a progressive frame without DRI, from its first restart
     unsigned endOfBandRun_ = 0;
 };
 

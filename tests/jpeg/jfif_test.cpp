@@ -1,6 +1,8 @@
 // JFIF against cjpeg and djpeg, and the marker reader on files that they would not write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "helpers.h"
 
 namespace mivo::test {
@@ -262,6 +264,29 @@ TEST(JfifLoad, RestartMarkers) {
                              {"a short interval", Spliced(file, second - 5, 5, {}), ErrJpegData},
                              {"a lost interval", Spliced(file, first, second - first, {}), ErrJpegData},
                          });
+
+    // In a progressive scan a block may take no bits, or one that is a one, so that only the count of MCUs can tell
+    // where the markers stand. That of the first restart holds for the whole frame.
+    for (const char* options : {"-progressive -restart 1B", "-progressive -grayscale -restart 3B",
+                                "-grayscale -restart 5B -scans <(echo '0: 0 0 0 1; 0: 1 63 0 0; 0: 0 0 1 0;')"}) {
+        const File progressive = Cjpeg(Photograph(40, 24), options);
+        ExpectOutcomes(progressive, {{options, Spliced(progressive, Find(progressive, kDri), 6, {})}});
+    }
+}
+
+// The last bits before a restart marker are fill, so that a file cut before one lacks every block that follows.
+TEST(JfifLoad, ACutBeforeARestartMarkerIsCutShort) {
+    const File file = Cjpeg(Photograph(40, 24),
+                            "-grayscale -restart 1B -scans <(echo '0: 0 0 0 2; 0: 1 10 0 1;"
+                            " 0: 11 63 0 0; 0: 0 0 2 1; 0: 1 10 1 0; 0: 0 0 1 0;')");
+    const File scan = {0xFF, kSos};
+    std::vector<size_t> markers;  // of the last scan, which refines DC: a bit to each block, and each in its own byte
+    for (size_t at = std::find_end(file.begin(), file.end(), scan.begin(), scan.end()) - file.begin();
+         at + 1 < file.size(); ++at) {
+        if (file[at] == 0xFF && file[at + 1] >= kRst0 && file[at + 1] < kRst0 + 8) markers.push_back(at);
+    }
+    ASSERT_EQ(markers.size(), 5u * 3 - 1);
+    for (const size_t at : markers) EXPECT_EQ(LoadStatus(Slice(file, 0, at)), ErrJpegData) << "cut at " << at;
 }
 
 TEST(JfifLoad, BetweenScans) {
@@ -335,18 +360,65 @@ TEST(JfifLoad, ProgressivePassesEachStartAtTheTopAndEndAsThePicture) {
                   StatusOk);
         return bitmap;
     };
-    RowCollector once, passes, unfinished;
+    RowCollector once, passes;
     Bitmap plain = load(file, 0, once), shown = load(file, LoadFlagJpegOption, passes);
     EXPECT_EQ(std::pair(once.calls, once.rows), std::pair(2, 24)) << "a row of MCUs at a time";
     EXPECT_EQ(passes.rows, 4 * 24) << "DC, luminance begun, all begun, finished";
     EXPECT_EQ(ImageOf(shown), ImageOf(plain));
     EXPECT_NE(Slice(passes.bytes, 0, once.bytes.size()), once.bytes);
 
-    // A frame that ends in good order after its first scan is the first pass; one that just stops is cut short.
+    // A frame that ends after its first scan is the first pass, with EOI or without; one that stops in a scan is cut
+    // short.
     const File cut = Slice(file, 0, Find(file, kDht, Find(file, kSos)));
-    load(FileBuilder().Append(cut).U8({0xFF, 0xD9}), LoadFlagJpegOption, unfinished);
-    EXPECT_EQ(unfinished.bytes, Slice(passes.bytes, 0, once.bytes.size()));
-    EXPECT_EQ(LoadStatus(cut), ErrJpegData);
+    for (const File& ending : {File(FileBuilder().Append(cut).U8({0xFF, 0xD9})), cut}) {
+        RowCollector unfinished;
+        load(ending, LoadFlagJpegOption, unfinished);
+        EXPECT_EQ(unfinished.bytes, Slice(passes.bytes, 0, once.bytes.size()));
+    }
+    EXPECT_EQ(LoadStatus(Slice(cut, 0, cut.size() - 1)), ErrJpegData);
+
+    // A scan script may leave bits unsent; the picture is then what the scans gave.
+    const File dcOnly = Cjpeg(photo, "-grayscale -scans <(echo '0: 0 0 0 0;')");
+    EXPECT_EQ(Shown(Slice(dcOnly, 0, dcOnly.size() - 2)), Shown(dcOnly));
+}
+
+// The grey palette is the file's, and a caller who asked for the passes of a multi-scan frame is told that it has them.
+TEST(JpegLoad, FlagsTellOfThePaletteAndThePasses) {
+    struct Case {
+        const char* what;
+        File file;
+        unsigned flags;
+        unsigned expected;
+    };
+    const Image photo = Photograph(40, 24);
+    Bitmap colour = FromImage(photo), grey = FromImage(photo, {BitsGrey});
+    constexpr unsigned kGrey = BmpFlagGreyPalette | BmpFlagFilePalette;
+    for (const auto& [what, file, flags, expected] : {
+             Case{"JFIF", Saved(colour, FmtJfif, 24, 50), LoadFlagJpegOption, 0},
+             Case{"grey JFIF", Saved(grey, FmtJfif, 8, 50), 0, kGrey},
+             Case{"progressive", Cjpeg(photo, "-progressive"), 0, 0},
+             Case{"progressive with passes", Cjpeg(photo, "-progressive"), LoadFlagJpegOption, BmpFlagJpegOption},
+             Case{"grey progressive with passes", Cjpeg(photo, "-grayscale -progressive"), LoadFlagJpegOption,
+                  kGrey | BmpFlagJpegOption},
+             Case{"a scan to each component", Cjpeg(photo, "-scans <(echo '0; 1; 2;')"), LoadFlagJpegOption,
+                  BmpFlagJpegOption},
+             Case{"container", Saved(colour, FmtMivoJpeg, 24, 50), LoadFlagJpegOption, 0},
+             Case{"grey container", Saved(grey, FmtMivoJpeg, 8, 50), 0, kGrey},
+             Case{"TIFF", Saved(colour, FmtTiffJpeg, 24, 50), LoadFlagJpegOption, 0},
+             Case{"grey TIFF", Saved(grey, FmtTiffJpeg, 8, 50), 0, kGrey},
+         }) {
+        WriteFileBytes("flags", file);
+        Bitmap bitmap;
+        ASSERT_EQ(
+            MV_LoadFile("flags", &bitmap, 0, OrderBgr, LoadFlagAllocate | LoadFlagStore | flags, nullptr, nullptr),
+            StatusOk)
+            << what;
+        EXPECT_EQ(bitmap.Flags & (kGrey | BmpFlagJpegOption), expected) << what;
+    }
+    Bitmap wide;
+    WriteFileBytes("flags", Saved(grey, FmtJfif, 8, 50));
+    ASSERT_EQ(MV_LoadFile("flags", &wide, 24, OrderBgr, LoadFlagAllocate | LoadFlagStore, nullptr, nullptr), StatusOk);
+    EXPECT_EQ(wide.Flags & kGrey, 0u) << "no palette at 24 bits";
 }
 
 TEST(JfifLoad, RowsBeforeTheEndOfACutFileAreDelivered) {
