@@ -59,9 +59,13 @@ public:
     bool SetOneValue(Cap cap, ItemType type, int value);
     std::optional<int> CurrentValue(Cap cap);
 
+    // Whether the properties name a frame and the source takes it, perhaps rounded.
     bool SetImageLayout(const TwainProperties& properties);
 
 private:
+    // Whether the source takes what is set, perhaps rounded.
+    bool TrySet(Data data, void* argument);
+
     Manager& manager_;
     Identity identity_{};
 };

@@ -148,6 +148,12 @@ Source::Source(Manager& manager, const TwainProperties& properties, BrokenList b
     manager.Expect(manager.Send(Data::Identity, Message::OpenDs, &identity_));
 }
 
+// A source that takes a value only after rounding it answers TWRC_CHECKSTATUS, and uses what it has rounded.
+bool Source::TrySet(Data data, void* argument) {
+    const Result result = Send(data, Message::Set, argument);
+    return result == Result::CheckStatus || manager_.Succeeded(result);
+}
+
 bool Source::SetOneValue(Cap cap, ItemType type, int value) {
     const OwnedGlobal container(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(OneValue)));
     Require(container != nullptr, ErrNoMemory);
@@ -155,8 +161,7 @@ bool Source::SetOneValue(Cap cap, ItemType type, int value) {
     StoreUnaligned(LockedGlobal(container.get()).Bytes().data(), OneValue{type, item});
 
     Capability capability = {cap, Container::OneValue, container.get()};
-    const Result result = Send(Data::Capability, Message::Set, &capability);
-    return result == Result::CheckStatus || manager_.Succeeded(result);
+    return TrySet(Data::Capability, &capability);
 }
 
 std::optional<int> Source::CurrentValue(Cap cap) {
@@ -174,7 +179,7 @@ bool Source::SetImageLayout(const TwainProperties& properties) {
     ImageLayout layout = {ToInches(left), ToInches(top), ToInches(left + properties.FrameWidth),
                           ToInches(top + properties.FrameHeight)};
     layout.document = layout.page = layout.frame = kDontCare;
-    return Try(Data::ImageLayout, Message::Set, &layout);
+    return TrySet(Data::ImageLayout, &layout);
 }
 
 }  // namespace mivo::twain

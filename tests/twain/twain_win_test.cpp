@@ -411,12 +411,14 @@ TEST(Twain, ReadBackConvertsEachItemType) {
         EXPECT_EQ(properties.*c.field, c.read) << &c - cases;
     }
 
-    // A source that accepts a value, but not quite, says so with TWRC_CHECKSTATUS.
+    // A source that accepts a value or a frame, but not quite, says so with TWRC_CHECKSTATUS.
     Scanner scanner;
-    scanner.intercept = [&scanner](Data data, Message message, void* argument) -> std::optional<Result> {
-        if (data == Data::ImageLayout && message == Message::Get) {
-            *static_cast<ImageLayout*>(argument) = {{1, 0x8000}, {0, 0x4000}, {3, 0}, {1, 0}};
-            return Result::Success;
+    const ImageLayout rounded = {{1, 0x8000}, {0, 0x4000}, {3, 0}, {1, 0}};
+    scanner.intercept = [&](Data data, Message message, void* argument) -> std::optional<Result> {
+        if (data == Data::ImageLayout) {
+            scanner.layout = rounded;
+            *static_cast<ImageLayout*>(argument) = rounded;
+            return message == Message::Set ? Result::CheckStatus : Result::Success;
         }
         if (data != Data::Capability || message != Message::Set) return std::nullopt;
         if (static_cast<Capability*>(argument)->cap != Cap::BitDepth) return std::nullopt;
@@ -428,6 +430,13 @@ TEST(Twain, ReadBackConvertsEachItemType) {
     EXPECT_EQ(properties.BitDepth, 6);
     EXPECT_EQ(std::tuple(properties.FrameLeft, properties.FrameTop, properties.FrameWidth, properties.FrameHeight),
               std::tuple(2160, 360, 2160, 1080));
+
+    // What was asked for is kept, and asked for again when scanning.
+    scanner.layout = {};
+    scanner.intercept = nullptr;
+    Bitmap bitmap;
+    EXPECT_EQ(Acquire(bitmap), ErrTwainCancelled);
+    EXPECT_TRUE(scanner.layout.left.whole == 0 && scanner.layout.right.whole == 1 && scanner.layout.bottom.whole == 1);
 }
 
 TEST(Twain, AListThatBreaksOffHasNoSourceToAcquireFrom) {

@@ -92,10 +92,11 @@ public:
     //  - a0_ is where coding stands, and Color() is the colour of the run that starts there;
     //  - `b` points at b1: the first entry of the reference row with the parity of Color() that lies beyond a0 (at the
     //    start of the row, at or beyond it), so b[1] is b2. Stepping by 2 keeps the parity.
-    // After a vertical code the colour changes, and the new b1 is of the other parity and beyond a1 >= b1 - 3. The
-    // entry just before b1 is the first that can be it: every earlier one of that parity lies before the entry two
-    // before b1, which was not beyond a0, or it would have been b1. The entry before the first is -1 and after the last
-    // come three entries of the width, so `b` needs no bounds check, and b[1] is always an entry.
+    // After a vertical code the colour changes, and the new b1 is of the other parity and beyond a1, which is not
+    // before a0 (a code that points back is refused). The entry just before b1 is the first that can be it: every
+    // earlier one of that parity lies before the entry two before b1, which was not beyond a0, or it would have been
+    // b1. The entry before the first is -1 and after the last come three entries of the width, so `b` needs no bounds
+    // check, and b[1] is always an entry.
     RowEnd ReadModes(const int* b) {
         for (;;) {
             const ModeEntry code = kModes[bits_.Peek(kLongestModeCode)];
