@@ -272,6 +272,17 @@ TEST(JfifLoad, RestartMarkers) {
         const File progressive = Cjpeg(Photograph(40, 24), options);
         ExpectOutcomes(progressive, {{options, Spliced(progressive, Find(progressive, kDri), 6, {})}});
     }
+
+    // Where the first restart comes in a scan that refines DC, the fill before it may pass for the bits of blocks, so
+    // that neither the marker's place nor a count can be had from it. Only Y has a scan with more than ten MCUs.
+    for (const int tint : {0, 1, 2, 3}) {
+        Image photo = Photograph(40, 24);
+        for (COLORREF& pixel : photo.pixels) pixel = (pixel + tint * 0x030507) & 0xFFFFFF;
+        const File refined =
+            Cjpeg(photo, "-restart 10B -scans <(echo '0 1 2: 0 0 0 1; 1: 1 63 0 0; 2: 1 63 0 0; 0: 0 0 1 0;')");
+        ExpectOutcomes(refined,
+                       {{"the first in a DC refinement", Spliced(refined, Find(refined, kDri), 6, {}), ErrJpegData}});
+    }
 }
 
 // The last bits before a restart marker are fill, so that a file cut before one lacks every block that follows.
