@@ -432,6 +432,29 @@ TEST(JpegLoad, FlagsTellOfThePaletteAndThePasses) {
     EXPECT_EQ(wide.Flags & kGrey, 0u) << "no palette at 24 bits";
 }
 
+// Where nothing is to change the rows, they are decoded straight into the storage; the bitmap must be what delivering
+// them gives, the padding of each row included.
+TEST(JfifLoad, RowsDecodedInPlaceAreThoseDelivered) {
+    for (const auto& [options, width, flags] : {
+             std::tuple{"-sample 2x2", 533, 0u},  // wider than the decoder takes at once
+             std::tuple{"-sample 1x1", 37, 0u},
+             std::tuple{"-sample 2x1 -restart 1", 18, 0u},
+             std::tuple{"-grayscale", 37, 0u},
+             std::tuple{"-progressive", 45, static_cast<unsigned>(LoadFlagJpegOption)},
+         }) {
+        const File file = Cjpeg(Photograph(width, 35), options);
+        const auto load = [&](RowCallback callback) {
+            Bitmap bitmap;
+            RowCollector rows;
+            EXPECT_EQ(MV_LoadMemory(file.data(), &bitmap, 0, OrderBgr, LoadFlagAllocate | LoadFlagStore | flags,
+                                    callback, &rows, file.size()),
+                      StatusOk);
+            return StorageOf(bitmap);
+        };
+        EXPECT_EQ(load(nullptr), load(RowCollector::Collect)) << options;
+    }
+}
+
 TEST(JfifLoad, RowsBeforeTheEndOfACutFileAreDelivered) {
     const File file = Cjpeg(Photograph(64, 64), "");
     Bitmap bitmap;
