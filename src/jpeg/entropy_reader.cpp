@@ -67,12 +67,18 @@ bool EntropyReader::StopsAtRestart() const {
     return stop_ && IsRestart(*stop_);
 }
 
-bool EntropyReader::RestartsHere(const BitCursor& at, bool counted) const {
+bool EntropyReader::RestartsHere(const BitCursor& at, IntervalEnd end) const {
     const ptrdiff_t left = BitsLeft(at);
     if (!stop_ || left >= kStrayBits) return false;
-    if (!counted) return StopsAtRestart() && left < kFillBits && BitCursor(at).Read(left) == (1u << left) - 1;
-    if (StopsAtRestart()) return true;
-    Require(left >= kFillBits, ErrJpegData);
+    switch (end) {
+        case IntervalEnd::Counted:
+            if (StopsAtRestart()) return true;
+            Require(left >= kFillBits, ErrJpegData);
+            return false;
+        case IntervalEnd::Unknown:
+            return StopsAtRestart() && left < kFillBits && BitCursor(at).Read(left) == (1u << left) - 1;
+        case IntervalEnd::Unknowable: Require(!StopsAtRestart(), ErrJpegData); return false;
+    }
     return false;
 }
 

@@ -73,7 +73,9 @@ int ScanDecoder::Interval() const {
 BitCursor ScanDecoder::PrepareMcu(BitCursor in) {
     if (reader_.RunsLow(in)) in = reader_.Supply(in);
     const bool counted = Interval() != 0;
-    if ((counted ? mcusToRestart_ == 0 : endOfBandRun_ == 0) && reader_.RestartsHere(in, counted)) {
+    const bool refinesDc = params_.progressive && scan_.first == 0 && scan_.previousShift != 0;
+    const IntervalEnd end = counted ? IntervalEnd::Counted : refinesDc ? IntervalEnd::Unknowable : IntervalEnd::Unknown;
+    if ((counted ? mcusToRestart_ == 0 : endOfBandRun_ == 0) && reader_.RestartsHere(in, end)) {
         if (!counted && params_.progressive) foundInterval_ = INT_MAX - mcusToRestart_;
         StartInterval();
         return reader_.JpegProcessRestart(in);

@@ -62,6 +62,35 @@ TEST(JpegDct, MatchesTheDefinitionAndItsTwin) {
     EXPECT_LT(std::abs(lean / count), 0.02) << "the inverse leans to one side";
 }
 
+// A block whose coefficients all lie in the first four rows and columns leaves out the half of the transform that
+// works on zeros. It must give what the whole transform gives, bit for bit, where sums wrap and samples are clamped
+// too.
+TEST(JpegDct, ALowFrequencyBlockGivesWhatTheWholeTransformGives) {
+    std::mt19937 random(4);
+    for (int round = 0; round < 400; ++round) {
+        const int limit = std::array{INT16_MAX, 2047, 64, 1}[round % 4];
+        Block block{};
+        uint64_t mask = 0;
+        for (int position = 0; position < kBlockSize; ++position) {
+            const int index = kCoefficientIndex[position];
+            if (index / 8 >= 4 || index % 8 >= 4 || (position > 1 && random() % 3 == 0)) continue;
+            const int value = round % 8 == 0 ? (random() % 2 ? INT16_MIN : INT16_MAX)
+                                             : static_cast<int>(random() % (2 * limit + 1)) - limit;
+            block.coefficients[index] = static_cast<int16_t>(position == 1 && value == 0 ? 1 : value);
+            if (position > 0 && block.coefficients[index] != 0) mask |= uint64_t{1} << position;
+        }
+        const Dequantiser dequantiser(Random<QuantTable>(random, 1, round % 2 ? 255 : UINT16_MAX));
+        const auto transform = [&]<class L>(L, uint64_t acMask) {
+            Coefficients samples{};
+            JpegInverseDct<L>({block.coefficients, acMask}, dequantiser, samples.data(), 8);
+            return samples;
+        };
+        constexpr uint64_t kEveryAc = UINT64_MAX - 1;
+        ASSERT_EQ(transform(Sse2Lanes{}, mask), transform(Sse2Lanes{}, kEveryAc)) << round;
+        ASSERT_EQ(transform(ScalarLanes{}, mask), transform(ScalarLanes{}, kEveryAc)) << round;
+    }
+}
+
 // T.871 clause 7, with chroma centred on 0. The samples keep a fraction, which only the output rounds away.
 TEST(JpegColour, TheEquationsAreThoseOfJfif) {
     constexpr double kUnit = 1 << kForwardFraction, kLevel = 1 << kInverseFraction;

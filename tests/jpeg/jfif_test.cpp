@@ -272,6 +272,17 @@ TEST(JfifLoad, RestartMarkers) {
         const File progressive = Cjpeg(Photograph(40, 24), options);
         ExpectOutcomes(progressive, {{options, Spliced(progressive, Find(progressive, kDri), 6, {})}});
     }
+
+    // Where the first restart comes in a scan that refines DC, the fill before it may pass for the bits of blocks, so
+    // that neither the marker's place nor a count can be had from it. Only Y has a scan with more than ten MCUs.
+    for (const int tint : {0, 1, 2, 3}) {
+        Image photo = Photograph(40, 24);
+        for (COLORREF& pixel : photo.pixels) pixel = (pixel + tint * 0x030507) & 0xFFFFFF;
+        const File refined =
+            Cjpeg(photo, "-restart 10B -scans <(echo '0 1 2: 0 0 0 1; 1: 1 63 0 0; 2: 1 63 0 0; 0: 0 0 1 0;')");
+        ExpectOutcomes(refined,
+                       {{"the first in a DC refinement", Spliced(refined, Find(refined, kDri), 6, {}), ErrJpegData}});
+    }
 }
 
 // The last bits before a restart marker are fill, so that a file cut before one lacks every block that follows.
@@ -419,6 +430,29 @@ TEST(JpegLoad, FlagsTellOfThePaletteAndThePasses) {
     WriteFileBytes("flags", Saved(grey, FmtJfif, 8, 50));
     ASSERT_EQ(MV_LoadFile("flags", &wide, 24, OrderBgr, LoadFlagAllocate | LoadFlagStore, nullptr, nullptr), StatusOk);
     EXPECT_EQ(wide.Flags & kGrey, 0u) << "no palette at 24 bits";
+}
+
+// Where nothing is to change the rows, they are decoded straight into the storage; the bitmap must be what delivering
+// them gives, the padding of each row included.
+TEST(JfifLoad, RowsDecodedInPlaceAreThoseDelivered) {
+    for (const auto& [options, width, flags] : {
+             std::tuple{"-sample 2x2", 533, 0u},  // wider than the decoder takes at once
+             std::tuple{"-sample 1x1", 37, 0u},
+             std::tuple{"-sample 2x1 -restart 1", 18, 0u},
+             std::tuple{"-grayscale", 37, 0u},
+             std::tuple{"-progressive", 45, static_cast<unsigned>(LoadFlagJpegOption)},
+         }) {
+        const File file = Cjpeg(Photograph(width, 35), options);
+        const auto load = [&](RowCallback callback) {
+            Bitmap bitmap;
+            RowCollector rows;
+            EXPECT_EQ(MV_LoadMemory(file.data(), &bitmap, 0, OrderBgr, LoadFlagAllocate | LoadFlagStore | flags,
+                                    callback, &rows, file.size()),
+                      StatusOk);
+            return StorageOf(bitmap);
+        };
+        EXPECT_EQ(load(nullptr), load(RowCollector::Collect)) << options;
+    }
 }
 
 TEST(JfifLoad, RowsBeforeTheEndOfACutFileAreDelivered) {
