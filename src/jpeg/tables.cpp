@@ -78,8 +78,10 @@ void JpegCheckTable(const HuffmanTable& table, TableClass kind) {
     const int count = table.SymbolCount();
     const bool fits = kind == TableClass::Dc ? count >= 1 && count <= kMaxDcSymbols : count <= table.symbols.size();
     Require(fits, BadTableStatus(kind));
+    // Every code fits its length and none is all ones (T.81, C.2), so that the ones that fill a byte before a marker
+    // can never be taken for a code.
     JpegGenerateHuffmanCodes(
-        table, [&](int, unsigned code, int length) { Require(code >> length == 0, BadTableStatus(kind)); });
+        table, [&](int, unsigned code, int length) { Require((code + 1) >> length == 0, BadTableStatus(kind)); });
 }
 
 }  // namespace mivo::jpeg

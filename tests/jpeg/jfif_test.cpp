@@ -249,6 +249,7 @@ TEST(JfifLoad, ToleratesOddHeadersAndRefusesBadOnes) {
                   {"DC selector 9", With(file, {{sos + 6, 0x90}}), ErrJpegDcTable},
                   {"AC selector 9", With(file, {{sos + 6, 0x09}}), ErrJpegAcTable},
                   {"more codes than their length has", With(file, {{dht + 5, 3}, {dht + 7, 2}}), ErrJpegDcTable},
+                  {"a code of all ones", With(file, {{dht + 12, 2}, {dht + 13, 0}}), ErrJpegDcTable},
                   {"a code that the table lacks", before(sos + 14, {0xFF, 0, 0xFF, 0}), ErrJpegData},
                   {"EOI too early", Spliced(file, file.size() - 12, 10, {}), ErrJpegData},
               });
