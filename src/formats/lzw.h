@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 
 #include "fileio/bits.h"
 
@@ -28,7 +29,7 @@ public:
         : rootBits_(rootBits), table_(kCodes + 1), batch_(kBatch + kCodes + kTail), cursor_{Bits(source)} {
         Require(rootBits >= 1 && rootBits <= 8, ErrBadCodeData);
         for (unsigned code = 0; code < ClearCode(); ++code) {
-            table_[code] = {.tail = code & 0xFF, .length = 1, .first = static_cast<uint8_t>(code)};
+            table_[code] = {.tail = {static_cast<uint8_t>(code)}, .length = 1, .first = static_cast<uint8_t>(code)};
         }
         Clear(cursor_);
     }
@@ -55,16 +56,19 @@ public:
     }
 
 private:
-    using Bits = BitReader<Dialect.order>;
+    using Bits = BitReader<Dialect.order, uintptr_t>;
     static constexpr unsigned kCodes = 1u << Dialect.maxWidth;
     static constexpr unsigned kNoCode = UINT_MAX;
     static constexpr unsigned kTail = 8;
+    static constexpr uint8_t kNoTail[kTail] = {};
     static constexpr size_t kBatch = 8192;
+
+    static_assert(Dialect.maxWidth <= Bits::kMostBits);
 
     // A string is its prefix, whose length is a multiple of 8, and then up to 8 bytes more. No string is longer than
     // the table, since each is one byte longer than an earlier one.
     struct String {
-        uint64_t tail;
+        uint8_t tail[kTail];
         uint16_t prefix;
         uint16_t length;
         uint8_t first;
@@ -116,14 +120,17 @@ private:
 
     // Adds the previous string followed by the first byte of this one. A code that is not in the table yet is taken
     // for that very string. Once the table is full the new string goes to a spare entry, which no code can name.
+    // The tail is copied whole and then gets its byte, which 32-bit code does better than shifting a 64-bit word.
     static unsigned Define(String* table, Cursor& at, unsigned code) {
         const String before = table[at.previous];
-        const uint64_t byte = table[code < at.next ? code : at.previous].first;
+        const uint8_t byte = table[code < at.next ? code : at.previous].first;
         const unsigned used = before.length % kTail;
-        table[at.next] = {.tail = (used == 0 ? 0 : before.tail) | byte << 8 * used,
-                          .prefix = static_cast<uint16_t>(used == 0 ? at.previous : before.prefix),
-                          .length = static_cast<uint16_t>(before.length + 1),
-                          .first = before.first};
+        String& made = table[at.next];
+        std::memcpy(made.tail, used == 0 ? kNoTail : before.tail, kTail);
+        made.tail[used] = byte;
+        made.prefix = static_cast<uint16_t>(used == 0 ? at.previous : before.prefix);
+        made.length = static_cast<uint16_t>(before.length + 1);
+        made.first = before.first;
         code = std::min(code, at.next);
         if (at.next < kCodes) ++at.next;
         if (at.next + Dialect.earlyChange >= 1u << at.width && at.width < Dialect.maxWidth) ++at.width;
@@ -135,10 +142,10 @@ private:
         const unsigned length = string.length;
         const String* part = &string;
         for (unsigned offset = (length - 1) / kTail * kTail; offset > 0; offset -= kTail) {
-            StoreUnaligned(out + offset, part->tail);
+            std::memcpy(out + offset, part->tail, kTail);
             part = table + part->prefix;
         }
-        StoreUnaligned(out, part->tail);
+        std::memcpy(out, part->tail, kTail);
         return out + length;
     }
 
