@@ -41,29 +41,34 @@ TEST(ByteReader, ReadsTheSameBytesWhereverItSeeks) {
     }
 }
 
-template <BitOrder Order>
+// Every width that the reader takes, up to 32 bits with a 64-bit word and 24 with a 32-bit one.
+template <BitOrder Order, class Word>
 void ExpectCodesSurvive(uint8_t firstByte) {
+    using Reader = BitReader<Order, Word>;
+    const auto width = [](int i) { return i % Reader::kMostBits + 1; };
+    const auto code = [&](int i) { return i * 2654435761u >> (32 - width(i)); };
     GrowingStream stream;
     ByteWriter out(stream);
     BitWriter<Order> writer(out);
-    const auto code = [](int i) { return i * 2654435761u >> (31 - i % 32); };
     writer.Write(0x13, 5);
     writer.AlignToByte();
-    for (int i = 0; i < 32000; ++i) writer.Write(code(i), i % 32 + 1);
+    for (int i = 0; i < 32000; ++i) writer.Write(code(i), width(i));
     writer.Flush();
     out.Flush();
 
     ByteReader in(stream);
-    BitReader<Order> reader(in, ErrFaxData);
+    Reader reader(in, ErrFaxData);
     EXPECT_EQ(reader.Read(8), firstByte);
-    for (int i = 0; i < 32000; ++i) ASSERT_EQ(reader.Read(i % 32 + 1), code(i));
+    for (int i = 0; i < 32000; ++i) ASSERT_EQ(reader.Read(width(i)), code(i));
     EXPECT_EQ(reader.Peek(9), 0u);
     EXPECT_EQ(Guard([&] { reader.Drop(1); }), ErrFaxData);
 }
 
 TEST(Bits, CodesOfEveryWidthSurviveInEitherOrder) {
-    ExpectCodesSurvive<BitOrder::MsbFirst>(0x98);
-    ExpectCodesSurvive<BitOrder::LsbFirst>(0x13);
+    ExpectCodesSurvive<BitOrder::MsbFirst, uint64_t>(0x98);
+    ExpectCodesSurvive<BitOrder::LsbFirst, uint64_t>(0x13);
+    ExpectCodesSurvive<BitOrder::MsbFirst, uint32_t>(0x98);
+    ExpectCodesSurvive<BitOrder::LsbFirst, uint32_t>(0x13);
 }
 
 }  // namespace
