@@ -13,6 +13,15 @@ namespace mivo {
 
 enum class BitOrder { MsbFirst, LsbFirst };
 
+template <class Word>
+Word ByteSwap(Word word) {
+    if constexpr (sizeof(Word) == 8) {
+        return __builtin_bswap64(word);
+    } else {
+        return __builtin_bswap32(word);
+    }
+}
+
 // Reads ahead, so its source ends up further on than the last bit that was used. A `Word` of 32 bits, which is quicker
 // in 32-bit code, serves codes of up to 24 bits.
 template <BitOrder Order, class Word = uint64_t>
@@ -54,14 +63,6 @@ private:
     static_assert(std::is_same_v<Word, uint64_t> || std::is_same_v<Word, uint32_t>);
     static constexpr bool kMsb = Order == BitOrder::MsbFirst;
 
-    static Word ByteSwap(Word word) {
-        if constexpr (kWordBits == 64) {
-            return __builtin_bswap64(word);
-        } else {
-            return __builtin_bswap32(word);
-        }
-    }
-
     // Bits beyond count_ are either zero or the very bits that come next, so they can be merged in again.
     void Refill() {
         if (end_ - next_ >= static_cast<ptrdiff_t>(sizeof(Word))) [[likely]] {
@@ -91,17 +92,18 @@ private:
     int endStatus_;
 };
 
-// `Sink` is anything with Write(ByteView).
-template <BitOrder Order, class Sink = ByteWriter>
+// `Sink` is anything with Write(ByteView). As with the reader, a `Word` of 32 bits is quicker in 32-bit code; it
+// takes codes of up to 16 bits.
+template <BitOrder Order, class Sink = ByteWriter, class Word = uint64_t>
 class BitWriter {
 public:
     explicit BitWriter(Sink& sink) : sink_(&sink) {}
 
-    // `value` has no bits above the low `count`, which is 0 to 32.
+    // `value` has no bits above the low `count`, which is 0 to kMostBits.
     void Write(uint32_t value, int count) {
-        bits_ = kMsb ? bits_ << count | value : bits_ | uint64_t{value} << count_;
+        bits_ = kMsb ? bits_ << count | value : bits_ | Word{value} << count_;
         count_ += count;
-        if (count_ >= 32) Emit(4);
+        if (count_ >= kMostBits) Emit(kMostBits / 8);
     }
 
     int BitsInLastByte() const { return count_ % 8; }
@@ -120,19 +122,24 @@ public:
         FlushWholeBytes();
     }
 
-private:
-    static constexpr bool kMsb = Order == BitOrder::MsbFirst;
+    static constexpr int kMostBits = 4 * sizeof(Word);
 
+private:
+    static_assert(std::is_same_v<Word, uint64_t> || std::is_same_v<Word, uint32_t>);
+    static constexpr bool kMsb = Order == BitOrder::MsbFirst;
+    static constexpr int kWordBits = 8 * sizeof(Word);
+
+    // Fewer bytes than the word has.
     void Emit(int bytes) {
-        uint8_t packed[8];
-        StoreUnaligned(packed, kMsb ? __builtin_bswap64(bits_ << (64 - count_)) : bits_);
+        uint8_t packed[sizeof(Word)];
+        StoreUnaligned(packed, kMsb ? ByteSwap(bits_ << (kWordBits - count_)) : bits_);
         if (!kMsb) bits_ >>= 8 * bytes;
         count_ -= 8 * bytes;
         sink_->Write(ByteView(packed, bytes));
     }
 
     Sink* sink_;
-    uint64_t bits_ = 0;
+    Word bits_ = 0;
     int count_ = 0;
 };
 

@@ -160,9 +160,7 @@ private:
 template <LzwDialect Dialect, class Sink = ByteWriter>
 class LzwEncoder {
 public:
-    explicit LzwEncoder(Sink& sink) : slots_(kSlots), cursor_{BitWriter<Dialect.order, Sink>(sink)} {
-        Emit(cursor_, kClearCode);
-    }
+    explicit LzwEncoder(Sink& sink) : slots_(kSlots), cursor_{Bits(sink)} { Emit(cursor_, kClearCode); }
 
     void Write(ByteView bytes) {
         if (bytes.empty()) return;
@@ -170,8 +168,10 @@ public:
         uint32_t* const slots = slots_.data();
         const bool fresh = taken_ == 0;
         uint32_t matched = fresh ? bytes[0] : matched_;
-        for (size_t i = fresh ? 1 : 0; i < bytes.size(); ++i) {
-            const uint32_t key = matched << 8 | bytes[i];
+        // A pointer, not a count: GCC would otherwise step a 64-bit count of the bytes taken along with it, in 32-bit
+        // code at a cost of several instructions a byte.
+        for (const uint8_t* byte = bytes.data() + (fresh ? 1 : 0); byte != bytes.data() + bytes.size(); ++byte) {
+            const uint32_t key = matched << 8 | *byte;
             uint32_t& slot = Find(slots, key);
             if (slot != kEmpty) {
                 matched = slot & kCodeMask;
@@ -179,8 +179,8 @@ public:
             }
             Emit(at, matched);
             slot = key << kMaxWidth | (at.next & kCodeMask);
-            Advance(at, taken_ + static_cast<int64_t>(i) + 1);
-            matched = bytes[i];
+            Advance(at, taken_ + (byte - bytes.data()) + 1);
+            matched = *byte;
         }
         taken_ += std::ssize(bytes);
         matched_ = matched;
@@ -207,13 +207,16 @@ private:
     static constexpr uint32_t kCodeMask = (1 << kMaxWidth) - 1;
     static constexpr int kCheckInterval = 10000;
 
+    using Bits = BitWriter<Dialect.order, Sink, uintptr_t>;
+    static_assert(kMaxWidth <= Bits::kMostBits);
+
     // A slot holds a prefix code, a byte and the code of the two together. So few are used that they seldom collide.
     static constexpr int kSlotBits = 15;
     static constexpr uint32_t kSlots = 1 << kSlotBits;
     static constexpr uint32_t kEmpty = 0;
 
     struct Cursor {
-        BitWriter<Dialect.order, Sink> bits;
+        Bits bits;
         int width = kMinWidth;
         uint32_t next = kFirstString;
         int bitsSinceClear = 0;

@@ -41,15 +41,16 @@ TEST(ByteReader, ReadsTheSameBytesWhereverItSeeks) {
     }
 }
 
-// Every width that the reader takes, up to 32 bits with a 64-bit word and 24 with a 32-bit one.
-template <BitOrder Order, class Word>
+// Every width that both take: up to 32 bits with 64-bit words, 24 for a reader and 16 for a writer with 32-bit ones.
+template <BitOrder Order, class ReaderWord, class WriterWord>
 void ExpectCodesSurvive(uint8_t firstByte) {
-    using Reader = BitReader<Order, Word>;
-    const auto width = [](int i) { return i % Reader::kMostBits + 1; };
+    using Reader = BitReader<Order, ReaderWord>;
+    using Writer = BitWriter<Order, ByteWriter, WriterWord>;
+    const auto width = [](int i) { return i % std::min(Reader::kMostBits, Writer::kMostBits) + 1; };
     const auto code = [&](int i) { return i * 2654435761u >> (32 - width(i)); };
     GrowingStream stream;
     ByteWriter out(stream);
-    BitWriter<Order> writer(out);
+    Writer writer(out);
     writer.Write(0x13, 5);
     writer.AlignToByte();
     for (int i = 0; i < 32000; ++i) writer.Write(code(i), width(i));
@@ -64,11 +65,16 @@ void ExpectCodesSurvive(uint8_t firstByte) {
     EXPECT_EQ(Guard([&] { reader.Drop(1); }), ErrFaxData);
 }
 
+template <class ReaderWord, class WriterWord>
+void ExpectCodesSurviveInEitherOrder() {
+    ExpectCodesSurvive<BitOrder::MsbFirst, ReaderWord, WriterWord>(0x98);
+    ExpectCodesSurvive<BitOrder::LsbFirst, ReaderWord, WriterWord>(0x13);
+}
+
 TEST(Bits, CodesOfEveryWidthSurviveInEitherOrder) {
-    ExpectCodesSurvive<BitOrder::MsbFirst, uint64_t>(0x98);
-    ExpectCodesSurvive<BitOrder::LsbFirst, uint64_t>(0x13);
-    ExpectCodesSurvive<BitOrder::MsbFirst, uint32_t>(0x98);
-    ExpectCodesSurvive<BitOrder::LsbFirst, uint32_t>(0x13);
+    ExpectCodesSurviveInEitherOrder<uint64_t, uint64_t>();
+    ExpectCodesSurviveInEitherOrder<uint32_t, uint64_t>();
+    ExpectCodesSurviveInEitherOrder<uint64_t, uint32_t>();
 }
 
 }  // namespace
