@@ -14,11 +14,14 @@ else()
 endif()
 
 # The DLL's code generation, which the 32-bit benchmark shares. SSE2 is the floor, and arithmetic on doubles rounds as
-# on the host. Callers align the stack to 4 bytes only.
+# on the host.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-msse2;-mfpmath=sse;-mstackrealign>")
+    add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-msse2;-mfpmath=sse>")
 endif()
 if(WIN32)
+    # Callers align the stack to 4 bytes only. Not on 32-bit Linux, which keeps it at 16: there GCC takes the option
+    # to forbid inlining into the AVX2 copies of a loop, which would then run the SSE2 code.
+    add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-mstackrealign>)
     add_compile_definitions($<$<COMPILE_LANGUAGE:CXX>:NOMINMAX> $<$<COMPILE_LANGUAGE:CXX>:WIN32_LEAN_AND_MEAN>)
     add_link_options(-static)
 endif()

@@ -2,6 +2,10 @@
 // on a local copy lets the compiler keep it in registers.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <type_traits>
+
 #include "fileio/byte_reader.h"
 #include "fileio/byte_writer.h"
 
@@ -9,17 +13,27 @@ namespace mivo {
 
 enum class BitOrder { MsbFirst, LsbFirst };
 
-// Reads ahead, so its source ends up further on than the last bit that was used.
-template <BitOrder Order>
+template <class Word>
+Word ByteSwap(Word word) {
+    if constexpr (sizeof(Word) == 8) {
+        return __builtin_bswap64(word);
+    } else {
+        return __builtin_bswap32(word);
+    }
+}
+
+// Reads ahead, so its source ends up further on than the last bit that was used. A `Word` of 32 bits, which is quicker
+// in 32-bit code, serves codes of up to 24 bits.
+template <BitOrder Order, class Word = uint64_t>
 class BitReader {
 public:
     // Using a bit that the source does not have throws `endStatus`.
     explicit BitReader(ChunkSource& source, int endStatus = ErrRead) : source_(&source), endStatus_(endStatus) {}
 
-    // The next 1 to 32 bits. Those past the end of the data are zeros.
+    // The next 1 to kMostBits bits. Those past the end of the data are zeros.
     uint32_t Peek(int count) {
         if (count_ < count) Refill();
-        return static_cast<uint32_t>(kMsb ? bits_ >> (64 - count) : bits_ & ((uint64_t{1} << count) - 1));
+        return static_cast<uint32_t>(kMsb ? bits_ >> (kWordBits - count) : bits_ & ((Word{1} << count) - 1));
     }
 
     // Uses up bits that have been peeked at.
@@ -42,20 +56,24 @@ public:
 
     void AlignToByte() { Drop(count_ % 8); }
 
+    static constexpr int kWordBits = 8 * sizeof(Word);
+    static constexpr int kMostBits = std::min(kWordBits - 8, 32);
+
 private:
+    static_assert(std::is_same_v<Word, uint64_t> || std::is_same_v<Word, uint32_t>);
     static constexpr bool kMsb = Order == BitOrder::MsbFirst;
 
     // Bits beyond count_ are either zero or the very bits that come next, so they can be merged in again.
     void Refill() {
-        if (end_ - next_ >= 8) [[likely]] {
-            const auto word = LoadUnaligned<uint64_t>(next_);
-            bits_ |= kMsb ? __builtin_bswap64(word) >> count_ : word << count_;
-            next_ += (63 - count_) >> 3;
-            count_ |= 56;
+        if (end_ - next_ >= static_cast<ptrdiff_t>(sizeof(Word))) [[likely]] {
+            const auto word = LoadUnaligned<Word>(next_);
+            bits_ |= kMsb ? ByteSwap(word) >> count_ : word << count_;
+            next_ += (kWordBits - 1 - count_) >> 3;
+            count_ |= kWordBits - 8;
             return;
         }
-        for (; count_ < 56 && (next_ != end_ || FetchChunk()); count_ += 8) {
-            bits_ |= uint64_t{*next_++} << (kMsb ? 56 - count_ : count_);
+        for (; count_ < kWordBits - 8 && (next_ != end_ || FetchChunk()); count_ += 8) {
+            bits_ |= Word{*next_++} << (kMsb ? kWordBits - 8 - count_ : count_);
         }
     }
 
@@ -69,22 +87,23 @@ private:
     ChunkSource* source_;
     const uint8_t* next_ = nullptr;
     const uint8_t* end_ = nullptr;
-    uint64_t bits_ = 0;
+    Word bits_ = 0;
     int count_ = 0;
     int endStatus_;
 };
 
-// `Sink` is anything with Write(ByteView).
-template <BitOrder Order, class Sink = ByteWriter>
+// `Sink` is anything with Write(ByteView). As with the reader, a `Word` of 32 bits is quicker in 32-bit code; it
+// takes codes of up to 16 bits.
+template <BitOrder Order, class Sink = ByteWriter, class Word = uint64_t>
 class BitWriter {
 public:
     explicit BitWriter(Sink& sink) : sink_(&sink) {}
 
-    // `value` has no bits above the low `count`, which is 0 to 32.
+    // `value` has no bits above the low `count`, which is 0 to kMostBits.
     void Write(uint32_t value, int count) {
-        bits_ = kMsb ? bits_ << count | value : bits_ | uint64_t{value} << count_;
+        bits_ = kMsb ? bits_ << count | value : bits_ | Word{value} << count_;
         count_ += count;
-        if (count_ >= 32) Emit(4);
+        if (count_ >= kMostBits) Emit(kMostBits / 8);
     }
 
     int BitsInLastByte() const { return count_ % 8; }
@@ -103,19 +122,24 @@ public:
         FlushWholeBytes();
     }
 
-private:
-    static constexpr bool kMsb = Order == BitOrder::MsbFirst;
+    static constexpr int kMostBits = 4 * sizeof(Word);
 
+private:
+    static_assert(std::is_same_v<Word, uint64_t> || std::is_same_v<Word, uint32_t>);
+    static constexpr bool kMsb = Order == BitOrder::MsbFirst;
+    static constexpr int kWordBits = 8 * sizeof(Word);
+
+    // Fewer bytes than the word has.
     void Emit(int bytes) {
-        uint8_t packed[8];
-        StoreUnaligned(packed, kMsb ? __builtin_bswap64(bits_ << (64 - count_)) : bits_);
+        uint8_t packed[sizeof(Word)];
+        StoreUnaligned(packed, kMsb ? ByteSwap(bits_ << (kWordBits - count_)) : bits_);
         if (!kMsb) bits_ >>= 8 * bytes;
         count_ -= 8 * bytes;
         sink_->Write(ByteView(packed, bytes));
     }
 
     Sink* sink_;
-    uint64_t bits_ = 0;
+    Word bits_ = 0;
     int count_ = 0;
 };
 

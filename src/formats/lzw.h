@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 
 #include "fileio/bits.h"
 
@@ -28,7 +29,7 @@ public:
         : rootBits_(rootBits), table_(kCodes + 1), batch_(kBatch + kCodes + kTail), cursor_{Bits(source)} {
         Require(rootBits >= 1 && rootBits <= 8, ErrBadCodeData);
         for (unsigned code = 0; code < ClearCode(); ++code) {
-            table_[code] = {.tail = code & 0xFF, .length = 1, .first = static_cast<uint8_t>(code)};
+            table_[code] = {.tail = {static_cast<uint8_t>(code)}, .length = 1, .first = static_cast<uint8_t>(code)};
         }
         Clear(cursor_);
     }
@@ -55,16 +56,19 @@ public:
     }
 
 private:
-    using Bits = BitReader<Dialect.order>;
+    using Bits = BitReader<Dialect.order, uintptr_t>;
     static constexpr unsigned kCodes = 1u << Dialect.maxWidth;
     static constexpr unsigned kNoCode = UINT_MAX;
     static constexpr unsigned kTail = 8;
+    static constexpr uint8_t kNoTail[kTail] = {};
     static constexpr size_t kBatch = 8192;
+
+    static_assert(Dialect.maxWidth <= Bits::kMostBits);
 
     // A string is its prefix, whose length is a multiple of 8, and then up to 8 bytes more. No string is longer than
     // the table, since each is one byte longer than an earlier one.
     struct String {
-        uint64_t tail;
+        uint8_t tail[kTail];
         uint16_t prefix;
         uint16_t length;
         uint8_t first;
@@ -116,14 +120,17 @@ private:
 
     // Adds the previous string followed by the first byte of this one. A code that is not in the table yet is taken
     // for that very string. Once the table is full the new string goes to a spare entry, which no code can name.
+    // The tail is copied whole and then gets its byte, which 32-bit code does better than shifting a 64-bit word.
     static unsigned Define(String* table, Cursor& at, unsigned code) {
         const String before = table[at.previous];
-        const uint64_t byte = table[code < at.next ? code : at.previous].first;
+        const uint8_t byte = table[code < at.next ? code : at.previous].first;
         const unsigned used = before.length % kTail;
-        table[at.next] = {.tail = (used == 0 ? 0 : before.tail) | byte << 8 * used,
-                          .prefix = static_cast<uint16_t>(used == 0 ? at.previous : before.prefix),
-                          .length = static_cast<uint16_t>(before.length + 1),
-                          .first = before.first};
+        String& made = table[at.next];
+        std::memcpy(made.tail, used == 0 ? kNoTail : before.tail, kTail);
+        made.tail[used] = byte;
+        made.prefix = static_cast<uint16_t>(used == 0 ? at.previous : before.prefix);
+        made.length = static_cast<uint16_t>(before.length + 1);
+        made.first = before.first;
         code = std::min(code, at.next);
         if (at.next < kCodes) ++at.next;
         if (at.next + Dialect.earlyChange >= 1u << at.width && at.width < Dialect.maxWidth) ++at.width;
@@ -135,10 +142,10 @@ private:
         const unsigned length = string.length;
         const String* part = &string;
         for (unsigned offset = (length - 1) / kTail * kTail; offset > 0; offset -= kTail) {
-            StoreUnaligned(out + offset, part->tail);
+            std::memcpy(out + offset, part->tail, kTail);
             part = table + part->prefix;
         }
-        StoreUnaligned(out, part->tail);
+        std::memcpy(out, part->tail, kTail);
         return out + length;
     }
 
@@ -153,9 +160,7 @@ private:
 template <LzwDialect Dialect, class Sink = ByteWriter>
 class LzwEncoder {
 public:
-    explicit LzwEncoder(Sink& sink) : slots_(kSlots), cursor_{BitWriter<Dialect.order, Sink>(sink)} {
-        Emit(cursor_, kClearCode);
-    }
+    explicit LzwEncoder(Sink& sink) : slots_(kSlots), cursor_{Bits(sink)} { Emit(cursor_, kClearCode); }
 
     void Write(ByteView bytes) {
         if (bytes.empty()) return;
@@ -163,8 +168,10 @@ public:
         uint32_t* const slots = slots_.data();
         const bool fresh = taken_ == 0;
         uint32_t matched = fresh ? bytes[0] : matched_;
-        for (size_t i = fresh ? 1 : 0; i < bytes.size(); ++i) {
-            const uint32_t key = matched << 8 | bytes[i];
+        // A pointer, not a count: GCC would otherwise step a 64-bit count of the bytes taken along with it, in 32-bit
+        // code at a cost of several instructions a byte.
+        for (const uint8_t* byte = bytes.data() + (fresh ? 1 : 0); byte != bytes.data() + bytes.size(); ++byte) {
+            const uint32_t key = matched << 8 | *byte;
             uint32_t& slot = Find(slots, key);
             if (slot != kEmpty) {
                 matched = slot & kCodeMask;
@@ -172,8 +179,8 @@ public:
             }
             Emit(at, matched);
             slot = key << kMaxWidth | (at.next & kCodeMask);
-            Advance(at, taken_ + static_cast<int64_t>(i) + 1);
-            matched = bytes[i];
+            Advance(at, taken_ + (byte - bytes.data()) + 1);
+            matched = *byte;
         }
         taken_ += std::ssize(bytes);
         matched_ = matched;
@@ -200,13 +207,16 @@ private:
     static constexpr uint32_t kCodeMask = (1 << kMaxWidth) - 1;
     static constexpr int kCheckInterval = 10000;
 
+    using Bits = BitWriter<Dialect.order, Sink, uintptr_t>;
+    static_assert(kMaxWidth <= Bits::kMostBits);
+
     // A slot holds a prefix code, a byte and the code of the two together. So few are used that they seldom collide.
     static constexpr int kSlotBits = 15;
     static constexpr uint32_t kSlots = 1 << kSlotBits;
     static constexpr uint32_t kEmpty = 0;
 
     struct Cursor {
-        BitWriter<Dialect.order, Sink> bits;
+        Bits bits;
         int width = kMinWidth;
         uint32_t next = kFirstString;
         int bitsSinceClear = 0;

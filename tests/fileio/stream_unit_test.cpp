@@ -41,29 +41,40 @@ TEST(ByteReader, ReadsTheSameBytesWhereverItSeeks) {
     }
 }
 
-template <BitOrder Order>
+// Every width that both take: up to 32 bits with 64-bit words, 24 for a reader and 16 for a writer with 32-bit ones.
+template <BitOrder Order, class ReaderWord, class WriterWord>
 void ExpectCodesSurvive(uint8_t firstByte) {
+    using Reader = BitReader<Order, ReaderWord>;
+    using Writer = BitWriter<Order, ByteWriter, WriterWord>;
+    const auto width = [](int i) { return i % std::min(Reader::kMostBits, Writer::kMostBits) + 1; };
+    const auto code = [&](int i) { return i * 2654435761u >> (32 - width(i)); };
     GrowingStream stream;
     ByteWriter out(stream);
-    BitWriter<Order> writer(out);
-    const auto code = [](int i) { return i * 2654435761u >> (31 - i % 32); };
+    Writer writer(out);
     writer.Write(0x13, 5);
     writer.AlignToByte();
-    for (int i = 0; i < 32000; ++i) writer.Write(code(i), i % 32 + 1);
+    for (int i = 0; i < 32000; ++i) writer.Write(code(i), width(i));
     writer.Flush();
     out.Flush();
 
     ByteReader in(stream);
-    BitReader<Order> reader(in, ErrFaxData);
+    Reader reader(in, ErrFaxData);
     EXPECT_EQ(reader.Read(8), firstByte);
-    for (int i = 0; i < 32000; ++i) ASSERT_EQ(reader.Read(i % 32 + 1), code(i));
+    for (int i = 0; i < 32000; ++i) ASSERT_EQ(reader.Read(width(i)), code(i));
     EXPECT_EQ(reader.Peek(9), 0u);
     EXPECT_EQ(Guard([&] { reader.Drop(1); }), ErrFaxData);
 }
 
+template <class ReaderWord, class WriterWord>
+void ExpectCodesSurviveInEitherOrder() {
+    ExpectCodesSurvive<BitOrder::MsbFirst, ReaderWord, WriterWord>(0x98);
+    ExpectCodesSurvive<BitOrder::LsbFirst, ReaderWord, WriterWord>(0x13);
+}
+
 TEST(Bits, CodesOfEveryWidthSurviveInEitherOrder) {
-    ExpectCodesSurvive<BitOrder::MsbFirst>(0x98);
-    ExpectCodesSurvive<BitOrder::LsbFirst>(0x13);
+    ExpectCodesSurviveInEitherOrder<uint64_t, uint64_t>();
+    ExpectCodesSurviveInEitherOrder<uint32_t, uint64_t>();
+    ExpectCodesSurviveInEitherOrder<uint64_t, uint32_t>();
 }
 
 }  // namespace
