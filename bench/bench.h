@@ -24,13 +24,27 @@ public:
     // Afterwards the outputs of both sides are those of the last round, ready to be checked.
     void Run(const Sides& sides);
 
-    double OurMilliseconds() const { return ours_; }
-    double PeerMilliseconds() const { return peer_; }
+    double OurMilliseconds() const { return ours_.milliseconds; }
+    double PeerMilliseconds() const { return peer_.milliseconds; }
+    // The most that a side held during a round beyond what it held when the round began.
+    int64_t OurPeakBytes() const { return ours_.bytes; }
+    int64_t PeerPeakBytes() const { return peer_.bytes; }
+
+    // A side's median over the rounds.
+    struct Cost {
+        double milliseconds = 0;
+        int64_t bytes = 0;
+    };
 
 private:
-    double ours_ = 0;
-    double peer_ = 0;
+    Cost ours_;
+    Cost peer_;
 };
+
+// What the program holds in malloc's blocks, which hold the stand-in's global memory and mappings too: the bytes held
+// now, from which the peak starts again, and the most held since.
+int64_t StartPeak();
+int64_t PeakBytes();
 
 // A row of the table. `limit` is the highest ratio of our time to the peer's that is accepted.
 struct Workload {

@@ -35,15 +35,32 @@ double Now() {
     return time.tv_sec * 1e3 + time.tv_nsec / 1e6;
 }
 
-double Time(const std::function<void()>& work) {
+Race::Cost Measure(const std::function<void()>& work) {
+    const int64_t held = StartPeak();
     const double start = Now();
     work();
-    return Now() - start;
+    const double milliseconds = Now() - start;
+    return {milliseconds, PeakBytes() - held};
 }
 
-double Median(std::vector<double> times) {
-    std::ranges::sort(times);
-    return times[times.size() / 2];
+template <typename Value>
+Value Median(std::vector<Value> values) {
+    std::ranges::sort(values);
+    return values[values.size() / 2];
+}
+
+Race::Cost Median(const std::vector<Race::Cost>& costs) {
+    std::vector<double> times;
+    std::vector<int64_t> bytes;
+    for (const Race::Cost& cost : costs) {
+        times.push_back(cost.milliseconds);
+        bytes.push_back(cost.bytes);
+    }
+    return {Median(times), Median(bytes)};
+}
+
+double Megabytes(int64_t bytes) {
+    return bytes / double(1 << 20);
 }
 
 // Freed blocks stay with malloc, so that neither side is timed on page faults that the other's frees have caused.
@@ -56,24 +73,25 @@ void PrintRow(const Workload& workload) {
     Race race;
     workload.run(race);
     const double ratio = race.OurMilliseconds() / race.PeerMilliseconds();
-    std::printf("| %s | %.2f | %s | %.2f | %.2f | %.2f |\n", workload.name, race.OurMilliseconds(), workload.peer,
-                race.PeerMilliseconds(), ratio, workload.limit);
+    std::printf("| %s | %.2f | %s | %.2f | %.2f | %.2f | %.1f | %.1f |\n", workload.name, race.OurMilliseconds(),
+                workload.peer, race.PeerMilliseconds(), ratio, workload.limit, Megabytes(race.OurPeakBytes()),
+                Megabytes(race.PeerPeakBytes()));
     std::fflush(stdout);
 }
 
 }  // namespace
 
 void Race::Run(const Sides& sides) {
-    std::vector<double> ours;
-    std::vector<double> peer;
+    std::vector<Cost> ours;
+    std::vector<Cost> peer;
     const double start = Now();
     while (ours.size() < kFewestRounds || (ours.size() < kMostRounds && Now() - start < kEnoughMilliseconds)) {
         sides.prepare();
         // They take turns at going first, with the caches as `prepare` left them.
         const bool oursFirst = ours.size() % 2 == 0;
-        if (oursFirst) ours.push_back(Time(sides.ours));
-        peer.push_back(Time(sides.peer));
-        if (!oursFirst) ours.push_back(Time(sides.ours));
+        if (oursFirst) ours.push_back(Measure(sides.ours));
+        peer.push_back(Measure(sides.peer));
+        if (!oursFirst) ours.push_back(Measure(sides.ours));
     }
     ours_ = Median(ours);
     peer_ = Median(peer);
@@ -97,7 +115,8 @@ int main(int argc, char** argv) {
     const std::string_view filter = argc > 1 ? argv[1] : "";
     KeepFreedMemory();
     cv::setNumThreads(0);
-    std::puts("| workload | ms | peer | peer ms | ratio | limit |\n|---|---:|---|---:|---:|---:|");
+    std::puts(
+        "| workload | ms | peer | peer ms | ratio | limit | MB | peer MB |\n|---|---:|---|---:|---:|---:|---:|---:|");
     for (const Workload* workload : Workloads()) {
         if (Contains(workload->name, filter)) PrintRow(*workload);
     }

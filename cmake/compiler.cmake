@@ -13,9 +13,12 @@ else()
     add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-O3>)
 endif()
 
-if(WIN32)
-    # SSE2 is the floor, and arithmetic on doubles rounds as on the host. Callers align the stack to 4 bytes only.
+# The DLL's code generation, which the 32-bit benchmark shares. SSE2 is the floor, and arithmetic on doubles rounds as
+# on the host. Callers align the stack to 4 bytes only.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-msse2;-mfpmath=sse;-mstackrealign>")
+endif()
+if(WIN32)
     add_compile_definitions($<$<COMPILE_LANGUAGE:CXX>:NOMINMAX> $<$<COMPILE_LANGUAGE:CXX>:WIN32_LEAN_AND_MEAN>)
     add_link_options(-static)
 endif()
