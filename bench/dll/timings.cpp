@@ -52,8 +52,8 @@ void Row(const char* name, const Calls& calls) {
     if (!std::strstr(name, filter)) return;
     std::vector<double> times;
     const auto start = std::chrono::steady_clock::now();
-    while (times.size() < kFewestCalls ||
-           (times.size() < kMostCalls && Milliseconds(std::chrono::steady_clock::now() - start) < kEnoughMilliseconds)) {
+    while (times.size() < kFewestCalls || (times.size() < kMostCalls && Milliseconds(std::chrono::steady_clock::now() -
+                                                                                     start) < kEnoughMilliseconds)) {
         calls.prepare();
         const auto before = std::chrono::steady_clock::now();
         calls.work();
@@ -68,9 +68,12 @@ void Row(const char* name, const Calls& calls) {
 void LoadRow(const char* name, const char* fileName, unsigned flags = LoadFlagAllocate | LoadFlagStore) {
     const std::vector<unsigned char> file = ReadFile(fileName);
     BitmapRecord bitmap{};
-    Row(name, {.work = [&] { Require(MV_LoadMemory(file.data(), &bitmap, 0, OrderUnspecified, flags, nullptr, nullptr,
-                                                   static_cast<unsigned>(file.size())) == StatusOk,
-                                     fileName); },
+    Row(name, {.work =
+                   [&] {
+                       Require(MV_LoadMemory(file.data(), &bitmap, 0, OrderUnspecified, flags, nullptr, nullptr,
+                                             static_cast<unsigned>(file.size())) == StatusOk,
+                               fileName);
+                   },
                .finish = [&] { MV_FreeBitmap(&bitmap); }});
 }
 
@@ -112,10 +115,10 @@ int main(int argc, char** argv) {
             MV_AccessBitmap(&photo);
             MV_ReleaseBitmap(&photo);
         }});
-    RowsBothWays("fill, released", "fill, held accessed", photo,
-                 [&] { Require(MV_FillBitmap(&photo, RGB(40, 80, 120)) == StatusOk, "MV_FillBitmap"); });
     RowsBothWays("sharpen, released", "sharpen, held accessed", photo,
                  [&] { Require(MV_SharpenBitmap(&photo, 500) == StatusOk, "MV_SharpenBitmap"); });
+    RowsBothWays("fill, released", "fill, held accessed", photo,
+                 [&] { Require(MV_FillBitmap(&photo, RGB(40, 80, 120)) == StatusOk, "MV_FillBitmap"); });
     MV_FreeBitmap(&photo);
     return EXIT_SUCCESS;
 }
