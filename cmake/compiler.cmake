@@ -24,6 +24,11 @@ if(WIN32)
     add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-mstackrealign>)
     add_compile_definitions($<$<COMPILE_LANGUAGE:CXX>:NOMINMAX> $<$<COMPILE_LANGUAGE:CXX>:WIN32_LEAN_AND_MEAN>)
     add_link_options(-static)
+elseif(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # Debian's GCC makes position-independent executables, whose 32-bit code gives up a register to reach its data.
+    # The DLL's code pays nothing for that, so the 32-bit benchmark does not either.
+    add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-fno-pie>)
+    add_link_options(-no-pie)
 endif()
 
 # GCC 12 takes `record = Call()` to overwrite the record even when the call throws, and so drops the value that it had

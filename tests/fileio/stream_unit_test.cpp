@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 #include "fileio/bits.h"
@@ -41,26 +42,34 @@ TEST(ByteReader, ReadsTheSameBytesWhereverItSeeks) {
     }
 }
 
+// The widths of a run of codes go from 1 to `most` bits, and again.
+int Width(int i, int most) {
+    return i % most + 1;
+}
+
+uint32_t Code(int i, int most) {
+    return i * 2654435761u >> (32 - Width(i, most));
+}
+
 // Every width that both take: up to 32 bits with 64-bit words, 24 for a reader and 16 for a writer with 32-bit ones.
 template <BitOrder Order, class ReaderWord, class WriterWord>
 void ExpectCodesSurvive(uint8_t firstByte) {
     using Reader = BitReader<Order, ReaderWord>;
     using Writer = BitWriter<Order, ByteWriter, WriterWord>;
-    const auto width = [](int i) { return i % std::min(Reader::kMostBits, Writer::kMostBits) + 1; };
-    const auto code = [&](int i) { return i * 2654435761u >> (32 - width(i)); };
+    const int most = std::min(Reader::kMostBits, Writer::kMostBits);
     GrowingStream stream;
     ByteWriter out(stream);
     Writer writer(out);
     writer.Write(0x13, 5);
     writer.AlignToByte();
-    for (int i = 0; i < 32000; ++i) writer.Write(code(i), width(i));
+    for (int i = 0; i < 32000; ++i) writer.Write(Code(i, most), Width(i, most));
     writer.Flush();
     out.Flush();
 
     ByteReader in(stream);
     Reader reader(in, ErrFaxData);
     EXPECT_EQ(reader.Read(8), firstByte);
-    for (int i = 0; i < 32000; ++i) ASSERT_EQ(reader.Read(width(i)), code(i));
+    for (int i = 0; i < 32000; ++i) ASSERT_EQ(reader.Read(Width(i, most)), Code(i, most));
     EXPECT_EQ(reader.Peek(9), 0u);
     EXPECT_EQ(Guard([&] { reader.Drop(1); }), ErrFaxData);
 }
@@ -75,6 +84,72 @@ TEST(Bits, CodesOfEveryWidthSurviveInEitherOrder) {
     ExpectCodesSurviveInEitherOrder<uint64_t, uint64_t>();
     ExpectCodesSurviveInEitherOrder<uint32_t, uint64_t>();
     ExpectCodesSurviveInEitherOrder<uint64_t, uint32_t>();
+}
+
+// Gives the bytes out in chunks of 1 to 9 bytes in turn, as GIF's sub-blocks may come, so that refills keep meeting the
+// end of a chunk, shorter than a word, with all kinds of numbers of bits held. Each chunk is a block of its own, in
+// which ASan sees a read past the end.
+class SmallChunks final : public ChunkSource {
+public:
+    explicit SmallChunks(ByteView bytes) : rest_(bytes) {}
+
+    ByteView NextChunk() override {
+        const ByteView next = rest_.first(std::min<size_t>(rest_.size(), taken_++ % 9 + 1));
+        rest_ = rest_.subspan(next.size());
+        chunk_ = std::make_unique<uint8_t[]>(next.size());
+        std::ranges::copy(next, chunk_.get());
+        return {chunk_.get(), next.size()};
+    }
+
+private:
+    ByteView rest_;
+    size_t taken_ = 0;
+    std::unique_ptr<uint8_t[]> chunk_;
+};
+
+// Codes of every width up to `most`, then a byte of its own that holds 0b101 and five zeros.
+template <BitOrder Order, class Word>
+Bytes WrittenCodes(int most) {
+    GrowingStream stream;
+    ByteWriter out(stream);
+    BitWriter<Order, ByteWriter, Word> writer(out);
+    for (int i = 0; i < 3000; ++i) writer.Write(Code(i, most), Width(i, most));
+    writer.AlignToByte();
+    writer.Write(0b101, 3);
+    writer.Flush();
+    out.Flush();
+    return Bytes(stream.Written().begin(), stream.Written().end());
+}
+
+template <BitOrder Order, class Word>
+void ExpectCodesSurviveSmallChunks() {
+    using Reader = BitReader<Order, Word>;
+    constexpr int kMost = Reader::kMostBits;
+    const Bytes bytes = WrittenCodes<Order, uint64_t>(kMost);
+    SmallChunks chunks(bytes);
+    Reader reader(chunks, ErrFaxData);
+    for (int i = 0; i < 3000; ++i) ASSERT_EQ(reader.Read(Width(i, kMost)), Code(i, kMost)) << i;
+    // The last byte, and zeros past the end.
+    reader.AlignToByte();
+    EXPECT_EQ(reader.Peek(kMost), Order == BitOrder::MsbFirst ? 0b101u << (kMost - 3) : 0b101u);
+    EXPECT_TRUE(reader.Has(8));
+    EXPECT_FALSE(reader.Has(9));
+    reader.Drop(8);
+    EXPECT_EQ(reader.Peek(kMost), 0u);
+    EXPECT_EQ(Guard([&] { reader.Drop(1); }), ErrFaxData);
+}
+
+TEST(Bits, EitherWordReadsCodesThatComeInSmallChunks) {
+    ExpectCodesSurviveSmallChunks<BitOrder::MsbFirst, uint64_t>();
+    ExpectCodesSurviveSmallChunks<BitOrder::LsbFirst, uint64_t>();
+    ExpectCodesSurviveSmallChunks<BitOrder::MsbFirst, uint32_t>();
+    ExpectCodesSurviveSmallChunks<BitOrder::LsbFirst, uint32_t>();
+}
+
+TEST(Bits, EitherWordWritesTheSameBytes) {
+    constexpr int kMost = BitWriter<BitOrder::MsbFirst, ByteWriter, uint32_t>::kMostBits;
+    EXPECT_EQ((WrittenCodes<BitOrder::MsbFirst, uint32_t>(kMost)), (WrittenCodes<BitOrder::MsbFirst, uint64_t>(kMost)));
+    EXPECT_EQ((WrittenCodes<BitOrder::LsbFirst, uint32_t>(kMost)), (WrittenCodes<BitOrder::LsbFirst, uint64_t>(kMost)));
 }
 
 }  // namespace
