@@ -266,6 +266,31 @@ TEST(JfifLoad, RestartMarkers) {
                              {"a lost interval", Spliced(file, first, second - first, {}), ErrJpegData},
                          });
 
+    // A writer may announce restarts and leave their markers out. The intervals then run on to the end, also where the
+    // last is a flat block or two that start in the last byte and take fewer bits than a byte.
+    const auto announced = [](const File& markerless, uint8_t interval) {
+        return Spliced(markerless, Find(markerless, kSos), 0, Segment(kDri, {0, interval}));
+    };
+    for (int grey = 0; grey <= 255; grey += 5) {
+        SCOPED_TRACE("grey " + std::to_string(grey));
+        const File flat = Cjpeg({16, 8, std::vector<COLORREF>(16 * 8, grey * 0x010101u)}, "-grayscale -quality 90");
+        const File markerless = announced(flat, 1);
+        ExpectOutcomes(flat, {{"a flat picture, an interval of 1", markerless},
+                              {"and no EOI", Slice(markerless, 0, markerless.size() - 2)},
+                              {"cut in its last interval", Slice(markerless, 0, markerless.size() - 3), ErrJpegData}});
+    }
+    for (int page = 1; page <= 24; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        const std::string bytes = MustRun("printf 'Minutes of meeting %d\\nItems agreed\\n' " + std::to_string(page) +
+                                          " | pbmtext | pnmpad -white -left 16 -top 16 -right 400 -bottom 400"
+                                          " | pamcut -width 208 -height 144 | pamscale 0.5 | cjpeg -grayscale");
+        const File document(bytes.begin(), bytes.end());
+        const File markerless = announced(document, 2);
+        ExpectOutcomes(document,
+                       {{"a page with white margins, an interval of 2", markerless},
+                        {"cut in its last interval", Slice(markerless, 0, markerless.size() - 3), ErrJpegData}});
+    }
+
     // In a progressive scan a block may take no bits, or one that is a one, so that only the count of MCUs can tell
     // where the markers stand. That of the first restart holds for the whole frame.
     for (const char* options : {"-progressive -restart 1B", "-progressive -grayscale -restart 3B",
