@@ -311,19 +311,35 @@ TEST(JfifLoad, RestartMarkers) {
     }
 }
 
+// The offsets of the restart markers from `from` on.
+std::vector<size_t> RestartMarkersFrom(const File& file, size_t from) {
+    std::vector<size_t> markers;
+    for (size_t at = from; at + 1 < file.size(); ++at) {
+        if (file[at] == 0xFF && file[at + 1] >= kRst0 && file[at + 1] < kRst0 + 8) markers.push_back(at);
+    }
+    return markers;
+}
+
 // The last bits before a restart marker are fill, so that a file cut before one lacks every block that follows.
 TEST(JfifLoad, ACutBeforeARestartMarkerIsCutShort) {
     const File file = Cjpeg(Photograph(40, 24),
                             "-grayscale -restart 1B -scans <(echo '0: 0 0 0 2; 0: 1 10 0 1;"
                             " 0: 11 63 0 0; 0: 0 0 2 1; 0: 1 10 1 0; 0: 0 0 1 0;')");
     const File scan = {0xFF, kSos};
-    std::vector<size_t> markers;  // of the last scan, which refines DC: a bit to each block, and each in its own byte
-    for (size_t at = std::find_end(file.begin(), file.end(), scan.begin(), scan.end()) - file.begin();
-         at + 1 < file.size(); ++at) {
-        if (file[at] == 0xFF && file[at + 1] >= kRst0 && file[at + 1] < kRst0 + 8) markers.push_back(at);
-    }
+    // Of the last scan, which refines DC: a bit to each block, and each in its own byte.
+    const std::vector<size_t> markers =
+        RestartMarkersFrom(file, std::find_end(file.begin(), file.end(), scan.begin(), scan.end()) - file.begin());
     ASSERT_EQ(markers.size(), 5u * 3 - 1);
     for (const size_t at : markers) EXPECT_EQ(LoadStatus(Slice(file, 0, at)), ErrJpegData) << "cut at " << at;
+
+    // Elsewhere each block starts with a Huffman code, which the fill cannot hold, so that the block after the cut
+    // takes bits that the data do not have.
+    for (const char* options : {"-grayscale -restart 1B", "-restart 1B -sample 2x1", "-restart 2B -progressive",
+                                "-grayscale -restart 1B -scans <(echo '0: 0 0 0 0; 0: 1 63 0 1; 0: 1 63 1 0;')"}) {
+        const File cut = Cjpeg(Photograph(40, 24), options);
+        for (const size_t at : RestartMarkersFrom(cut, 0))
+            EXPECT_EQ(LoadStatus(Slice(cut, 0, at)), ErrJpegData) << options << ", cut at " << at;
+    }
 }
 
 TEST(JfifLoad, BetweenScans) {
