@@ -96,8 +96,9 @@ private:
 // the end of the input, which counts as EOI. Between the last MCU of an interval and its stop there is only fill, which
 // is never data (T.81 F.1.2.3): fewer than a byte of bits, all ones, and perhaps a few stray bytes. No Huffman code is
 // all ones, so that fill cannot hold an MCU that starts with a code. Two kinds start with none, and fill can pass for
-// them: in a scan that refines DC, a bit to each block; and a block inside an end-of-band run, which takes no bits or
-// only correction bits. Before each MCU:
+// them: in a scan that refines DC, a bit to each block; and in a scan that refines AC, a block inside an end-of-band
+// run, which takes only correction bits. (A block inside the run of a first scan takes no bits, and cannot be cut
+// short.) Before each MCU:
 //
 // Where an interval has just ended by its count, a restart marker within kStrayBits starts the next one. Before an MCU
 // that fill can pass for, any other stop within a byte means that the scan's data have ended with MCUs still to come:

@@ -290,6 +290,19 @@ TEST(JfifLoad, RestartMarkers) {
                        {{"a page with white margins, an interval of 2", markerless},
                         {"cut in its last interval", Slice(markerless, 0, markerless.size() - 3), ErrJpegData}});
     }
+    // Progressive scans that refine nothing end in an end-of-band run, whose blocks take no bits: a count that falls
+    // inside it, in the last byte of the scan, is no cut.
+    const char* kFirstScansOnly =
+        "-scans <(echo '0: 0 0 0 0; 1 2: 0 0 0 0; 0: 1 5 0 0; 0: 6 63 0 0;"
+        " 1: 1 63 0 0; 2: 1 63 0 0;')";
+    for (const Image& picture : {Photograph(40, 24), Photograph(57, 31), Photograph(16, 16)}) {
+        const File progressive = Cjpeg(picture, kFirstScansOnly);
+        for (const uint8_t interval : {1, 2, 3, 5}) {
+            SCOPED_TRACE("progressive, " + std::to_string(picture.width) + " wide, an interval of " +
+                         std::to_string(interval));
+            ExpectOutcomes(progressive, {{"first scans only", announced(progressive, interval)}});
+        }
+    }
 
     // In a progressive scan a block may take no bits, or one that is a one, so that only the count of MCUs can tell
     // where the markers stand. That of the first restart holds for the whole frame.
