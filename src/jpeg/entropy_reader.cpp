@@ -67,19 +67,16 @@ bool EntropyReader::StopsAtRestart() const {
     return stop_ && IsRestart(*stop_);
 }
 
-bool EntropyReader::RestartsHere(const BitCursor& at, IntervalEnd end) const {
+bool EntropyReader::RestartsHere(const BitCursor& at, bool counted, bool fillMayPass) const {
     const ptrdiff_t left = BitsLeft(at);
     if (!stop_ || left >= kStrayBits) return false;
-    switch (end) {
-        case IntervalEnd::Counted:
-            if (StopsAtRestart()) return true;
-            Require(left >= kFillBits, ErrJpegData);
-            return false;
-        case IntervalEnd::Unknown:
-            return StopsAtRestart() && left < kFillBits && BitCursor(at).Read(left) == (1u << left) - 1;
-        case IntervalEnd::Unknowable: Require(!StopsAtRestart(), ErrJpegData); return false;
+    if (counted) {
+        if (StopsAtRestart()) return true;
+        Require(!fillMayPass || left >= kFillBits, ErrJpegData);
+        return false;
     }
-    return false;
+    if (fillMayPass) Require(!StopsAtRestart(), ErrJpegData);
+    return StopsAtRestart() && left < kFillBits && BitCursor(at).Read(left) == (1u << left) - 1;
 }
 
 BitCursor EntropyReader::JpegProcessRestart(const BitCursor& at) {

@@ -92,27 +92,23 @@ private:
     std::optional<HuffmanTable> table_;
 };
 
-// What the decoder knows, before an MCU, of where the interval ends.
-enum class IntervalEnd {
-    Counted,     // the interval has just ended by its count
-    Unknown,     // no count is known, and no MCU is all ones
-    Unknowable,  // no count is known, and an MCU may be all ones
-};
-
 // Restarts and the end of the data are decided here alone. The coded data of an interval run up to a stop: a marker, or
 // the end of the input, which counts as EOI. Between the last MCU of an interval and its stop there is only fill, which
-// is never data (T.81 F.1.2.3): fewer than a byte of bits, all ones, and perhaps a few stray bytes. Before each MCU:
+// is never data (T.81 F.1.2.3): fewer than a byte of bits, all ones, and perhaps a few stray bytes. No Huffman code is
+// all ones, so that fill cannot hold an MCU that starts with a code. Two kinds start with none, and fill can pass for
+// them: in a scan that refines DC, a bit to each block; and in a scan that refines AC, a block inside an end-of-band
+// run, which takes only correction bits. (A block inside the run of a first scan takes no bits, and cannot be cut
+// short.) Before each MCU:
 //
-// Where an interval has just ended by its count, a restart marker within kStrayBits starts the next one. Any other stop
-// within a byte means that the scan's data have ended with MCUs still to come: ErrJpegData. A stop further on means
-// that the writer left its markers out, and the interval goes on.
+// Where an interval has just ended by its count, a restart marker within kStrayBits starts the next one. Before an MCU
+// that fill can pass for, any other stop within a byte means that the scan's data have ended with MCUs still to come:
+// ErrJpegData. Otherwise the writer left its markers out, and the interval goes on; had the data ended, the next MCU
+// would take bits beyond the stop.
 //
-// Where no count is known, a restart marker is obeyed where fewer than a byte of ones stand before it. No Huffman code
-// is all ones, so no whole MCU of a sequential scan can be. Progressive blocks can: one that an end-of-band run covers
-// takes no bits, and one that refines DC a single bit. The decoder therefore does not ask inside a run, and takes the
-// count of the first restart in a progressive frame for the rest of it (ScanDecoder::PrepareMcu). In a scan that
-// refines DC every MCU is a few bits that may all be ones, so that fill and data cannot be told apart: there, a restart
-// marker that no count places is ErrJpegData.
+// Where no count is known, a restart marker is obeyed where fewer than a byte of ones stand before it. The decoder
+// does not ask inside a run, and takes the count of the first restart in a progressive frame for the rest of it
+// (ScanDecoder::PrepareMcu). In a scan that refines DC fill and data cannot be told apart: there, a restart marker that
+// no count places is ErrJpegData.
 //
 // Bits taken beyond a stop are not data; having taken any is ErrJpegData, found out before pixels are made of them.
 class EntropyReader : Pinned {
@@ -129,9 +125,10 @@ public:
     // ErrJpegData if bits have been taken that the data did not have.
     void CheckNotPastEnd(const BitCursor& at) const { Require(BitsLeft(at) >= 0, ErrJpegData); }
 
-    // Whether a restart marker comes before the next MCU, by the rules above. ErrJpegData where the data have ended, or
-    // where a marker cannot be placed.
-    bool RestartsHere(const BitCursor& at, IntervalEnd end) const;
+    // Whether a restart marker comes before the next MCU, by the rules above: `counted` says that an interval has just
+    // ended by its count, else none is known; `fillMayPass` that fill can pass for the next MCU. ErrJpegData where the
+    // data have ended before such an MCU, or where a marker cannot be placed.
+    bool RestartsHere(const BitCursor& at, bool counted, bool fillMayPass) const;
 
     // Goes on behind that marker.
     BitCursor JpegProcessRestart(const BitCursor& at);

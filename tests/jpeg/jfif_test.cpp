@@ -266,6 +266,44 @@ TEST(JfifLoad, RestartMarkers) {
                              {"a lost interval", Spliced(file, first, second - first, {}), ErrJpegData},
                          });
 
+    // A writer may announce restarts and leave their markers out. The intervals then run on to the end, also where the
+    // last is a flat block or two that start in the last byte and take fewer bits than a byte.
+    const auto announced = [](const File& markerless, uint8_t interval) {
+        return Spliced(markerless, Find(markerless, kSos), 0, Segment(kDri, {0, interval}));
+    };
+    for (int grey = 0; grey <= 255; grey += 5) {
+        SCOPED_TRACE("grey " + std::to_string(grey));
+        const File flat = Cjpeg({16, 8, std::vector<COLORREF>(16 * 8, grey * 0x010101u)}, "-grayscale -quality 90");
+        const File markerless = announced(flat, 1);
+        ExpectOutcomes(flat, {{"a flat picture, an interval of 1", markerless},
+                              {"and no EOI", Slice(markerless, 0, markerless.size() - 2)},
+                              {"cut in its last interval", Slice(markerless, 0, markerless.size() - 3), ErrJpegData}});
+    }
+    for (int page = 1; page <= 24; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        const std::string bytes = MustRun("printf 'Minutes of meeting %d\\nItems agreed\\n' " + std::to_string(page) +
+                                          " | pbmtext | pnmpad -white -left 16 -top 16 -right 400 -bottom 400"
+                                          " | pamcut -width 208 -height 144 | pamscale 0.5 | cjpeg -grayscale");
+        const File document(bytes.begin(), bytes.end());
+        const File markerless = announced(document, 2);
+        ExpectOutcomes(document,
+                       {{"a page with white margins, an interval of 2", markerless},
+                        {"cut in its last interval", Slice(markerless, 0, markerless.size() - 3), ErrJpegData}});
+    }
+    // Progressive scans that refine nothing end in an end-of-band run, whose blocks take no bits: a count that falls
+    // inside it, in the last byte of the scan, is no cut.
+    const char* kFirstScansOnly =
+        "-scans <(echo '0: 0 0 0 0; 1 2: 0 0 0 0; 0: 1 5 0 0; 0: 6 63 0 0;"
+        " 1: 1 63 0 0; 2: 1 63 0 0;')";
+    for (const Image& picture : {Photograph(40, 24), Photograph(57, 31), Photograph(16, 16)}) {
+        const File progressive = Cjpeg(picture, kFirstScansOnly);
+        for (const uint8_t interval : {1, 2, 3, 5}) {
+            SCOPED_TRACE("progressive, " + std::to_string(picture.width) + " wide, an interval of " +
+                         std::to_string(interval));
+            ExpectOutcomes(progressive, {{"first scans only", announced(progressive, interval)}});
+        }
+    }
+
     // In a progressive scan a block may take no bits, or one that is a one, so that only the count of MCUs can tell
     // where the markers stand. That of the first restart holds for the whole frame.
     for (const char* options : {"-progressive -restart 1B", "-progressive -grayscale -restart 3B",
@@ -286,19 +324,35 @@ TEST(JfifLoad, RestartMarkers) {
     }
 }
 
+// The offsets of the restart markers from `from` on.
+std::vector<size_t> RestartMarkersFrom(const File& file, size_t from) {
+    std::vector<size_t> markers;
+    for (size_t at = from; at + 1 < file.size(); ++at) {
+        if (file[at] == 0xFF && file[at + 1] >= kRst0 && file[at + 1] < kRst0 + 8) markers.push_back(at);
+    }
+    return markers;
+}
+
 // The last bits before a restart marker are fill, so that a file cut before one lacks every block that follows.
 TEST(JfifLoad, ACutBeforeARestartMarkerIsCutShort) {
     const File file = Cjpeg(Photograph(40, 24),
                             "-grayscale -restart 1B -scans <(echo '0: 0 0 0 2; 0: 1 10 0 1;"
                             " 0: 11 63 0 0; 0: 0 0 2 1; 0: 1 10 1 0; 0: 0 0 1 0;')");
     const File scan = {0xFF, kSos};
-    std::vector<size_t> markers;  // of the last scan, which refines DC: a bit to each block, and each in its own byte
-    for (size_t at = std::find_end(file.begin(), file.end(), scan.begin(), scan.end()) - file.begin();
-         at + 1 < file.size(); ++at) {
-        if (file[at] == 0xFF && file[at + 1] >= kRst0 && file[at + 1] < kRst0 + 8) markers.push_back(at);
-    }
+    // Of the last scan, which refines DC: a bit to each block, and each in its own byte.
+    const std::vector<size_t> markers =
+        RestartMarkersFrom(file, std::find_end(file.begin(), file.end(), scan.begin(), scan.end()) - file.begin());
     ASSERT_EQ(markers.size(), 5u * 3 - 1);
     for (const size_t at : markers) EXPECT_EQ(LoadStatus(Slice(file, 0, at)), ErrJpegData) << "cut at " << at;
+
+    // Elsewhere each block starts with a Huffman code, which the fill cannot hold, so that the block after the cut
+    // takes bits that the data do not have.
+    for (const char* options : {"-grayscale -restart 1B", "-restart 1B -sample 2x1", "-restart 2B -progressive",
+                                "-grayscale -restart 1B -scans <(echo '0: 0 0 0 0; 0: 1 63 0 1; 0: 1 63 1 0;')"}) {
+        const File cut = Cjpeg(Photograph(40, 24), options);
+        for (const size_t at : RestartMarkersFrom(cut, 0))
+            EXPECT_EQ(LoadStatus(Slice(cut, 0, at)), ErrJpegData) << options << ", cut at " << at;
+    }
 }
 
 TEST(JfifLoad, BetweenScans) {
