@@ -70,13 +70,15 @@ bool EntropyReader::StopsAtRestart() const {
 bool EntropyReader::RestartsHere(const BitCursor& at, bool counted, bool fillMayPass) const {
     const ptrdiff_t left = BitsLeft(at);
     if (!stop_ || left >= kStrayBits) return false;
+    // Fewer than a byte of ones is fill; anything else before the stop holds data.
+    const bool onlyFill = left < kFillBits && (left <= 0 || BitCursor(at).Read(left) == (1u << left) - 1);
     if (counted) {
         if (StopsAtRestart()) return true;
-        Require(!fillMayPass || left >= kFillBits, ErrJpegData);
+        Require(!fillMayPass || !onlyFill, ErrJpegData);
         return false;
     }
     if (fillMayPass) Require(!StopsAtRestart(), ErrJpegData);
-    return StopsAtRestart() && left < kFillBits && BitCursor(at).Read(left) == (1u << left) - 1;
+    return StopsAtRestart() && onlyFill;
 }
 
 BitCursor EntropyReader::JpegProcessRestart(const BitCursor& at) {

@@ -303,6 +303,23 @@ TEST(JfifLoad, RestartMarkers) {
             ExpectOutcomes(progressive, {{"first scans only", announced(progressive, interval)}});
         }
     }
+    // Scans that refine take a bit or so to a block, and fewer than a byte of ones after the count may be fill before
+    // a marker that a cut took away. Where any bit of them is zero they are data, and these pictures load.
+    struct Refined {
+        Image picture;
+        const char* options;
+        std::vector<uint8_t> intervals;
+    };
+    for (const auto& [picture, options, intervals] :
+         {Refined{Photograph(40, 24), "-progressive -grayscale", {1, 2, 3, 5}},
+          Refined{Photograph(57, 31), "-progressive", {1}}, Refined{Photograph(100, 60), "-progressive", {1, 3}}}) {
+        const File progressive = Cjpeg(picture, options);
+        for (const uint8_t interval : intervals) {
+            SCOPED_TRACE(std::string(options) + ", " + std::to_string(picture.width) + " wide, an interval of " +
+                         std::to_string(interval));
+            ExpectOutcomes(progressive, {{"refining scans", announced(progressive, interval)}});
+        }
+    }
 
     // In a progressive scan a block may take no bits, or one that is a one, so that only the count of MCUs can tell
     // where the markers stand. That of the first restart holds for the whole frame.
