@@ -65,15 +65,15 @@ private:
     Divider<Sum> dividers_[2];
 };
 
-// The means over `run` pixels from every byte of a line, to `size`. A run of a length known here takes one pass, in
-// which the additions are unrolled and the division is by a constant.
-template <int Channels, int Run, class Sum>
-void MeansFromEveryByte(const uint8_t* source, size_t size, int run, Divider<Sum> divide, Sum* sums, uint8_t* means) {
+// Calls emit(i, mean) with the mean over `run` pixels from byte i of a line, for i up to `size`. A run of a length
+// known here takes one pass, in which the additions are unrolled and the division is by a constant.
+template <int Channels, int Run, class Sum, class Emit>
+void MeansFromEveryByte(const uint8_t* source, size_t size, int run, Divider<Sum> divide, Sum* sums, Emit emit) {
     if constexpr (Run > 0) {
         for (size_t i = 0; i < size; ++i) {
             Sum sum = 0;
             for (int pixel = 0; pixel < Run; ++pixel) sum += source[i + pixel * Channels];
-            means[i] = static_cast<uint8_t>(sum / Run);
+            emit(i, static_cast<Sum>(sum / Run));
         }
     } else {
         std::copy_n(source, size, sums);
@@ -81,7 +81,7 @@ void MeansFromEveryByte(const uint8_t* source, size_t size, int run, Divider<Sum
             const uint8_t* next = source + pixel * Channels;
             for (size_t i = 0; i < size; ++i) sums[i] += next[i];
         }
-        std::transform(sums, sums + size, means, divide);
+        for (size_t i = 0; i < size; ++i) emit(i, divide(sums[i]));
     }
 }
 
@@ -103,13 +103,13 @@ void WithShortDivisions(int count, Divider<Sum> divide, Visit visit) {
 }
 
 // A line spread out: the means over `run` pixels from every byte.
-template <int Channels, class Sum>
-void SpreadMeans(const uint8_t* source, uint8_t* means, size_t size, int run, Divider<Sum> divide, Sum* sums) {
+template <int Channels, class Sum, class Emit>
+void SpreadMeans(const uint8_t* source, size_t size, int run, Divider<Sum> divide, Sum* sums, Emit emit) {
     switch (run) {
-        case 2: return MeansFromEveryByte<Channels, 2>(source, size, run, divide, sums, means);
-        case 3: return MeansFromEveryByte<Channels, 3>(source, size, run, divide, sums, means);
-        case 4: return MeansFromEveryByte<Channels, 4>(source, size, run, divide, sums, means);
-        default: return MeansFromEveryByte<Channels, 0>(source, size, run, divide, sums, means);
+        case 2: return MeansFromEveryByte<Channels, 2>(source, size, run, divide, sums, emit);
+        case 3: return MeansFromEveryByte<Channels, 3>(source, size, run, divide, sums, emit);
+        case 4: return MeansFromEveryByte<Channels, 4>(source, size, run, divide, sums, emit);
+        default: return MeansFromEveryByte<Channels, 0>(source, size, run, divide, sums, emit);
     }
 }
 
@@ -123,8 +123,9 @@ void KeepRunStarts(const uint8_t* spread, ByteSpan target, size_t stride) {
     std::copy_n(spread + last * stride, Channels, &target[last * Channels]);
 }
 
-// The longest run that is spread out.
-constexpr int kLongestSpreadRun = 8;
+// The longest run that is spread out: on a photograph, runs of five took half the time of the pixel by pixel sums, and
+// runs of eight more.
+constexpr int kLongestSpreadRun = 6;
 
 template <int Channels, class Sum>
 void ResampleLine(const uint8_t* source, uint8_t* target, const Runs<Sum>& runs) {
@@ -160,9 +161,8 @@ public:
           size_(CheckedSize(int64_t{target.Width} * channels_, ErrNoMemory)),
           spreadSize_(spreadRun_ > 0 ? (size_t{static_cast<unsigned>(spreadRun_)} * (target.Width - 1) + 1) * channels_
                                      : 0),
-          lineSize_(spreadRun_ > 0 && rows_.Shrinks() ? spreadSize_ : size_),
-          lines_{Bytes(lineSize_), Bytes(lineSize_)},
-          sums_(rows_.Shrinks() ? lineSize_ : 0),
+          lines_{Bytes(size_), Bytes(size_)},
+          sums_(rows_.Shrinks() ? std::max(size_, spreadSize_) : 0),
           spread_(spreadSize_),
           spreadSums_(spreadSize_),
           progress_(target.Height) {}
@@ -174,9 +174,18 @@ private:
         rows_.ForEachMean([&](int first, int count, Divider<Sum> divide) {
             Sum* sums = sums_.data();
             for (int row = first; row < first + count; ++row) {
+                if (spreadRun_ > 0) {
+                    // Each source row is read for one output row only, so it is not kept.
+                    const uint8_t* source = reader_.Read(row).data();
+                    WithWidestVectors([&] {
+                        row == first ? Spread(source, [=](size_t i, Sum mean) { sums[i] = mean; })
+                                     : Spread(source, [=](size_t i, Sum mean) { sums[i] += mean; });
+                    });
+                    continue;
+                }
                 const uint8_t* line = Line(row).data();
                 WithWidestVectors([&] {
-                    for (size_t i = 0; i < lineSize_; ++i) sums[i] = (row == first ? 0 : sums[i]) + line[i];
+                    for (size_t i = 0; i < size_; ++i) sums[i] = (row == first ? 0 : sums[i]) + line[i];
                 });
             }
             Write([&](ByteSpan line) {
@@ -197,7 +206,7 @@ private:
         });
     }
 
-    // A source row at the new width, or spread out where the rows shrink. The last two are kept.
+    // A source row at the new width. The last two are kept.
     ByteView Line(int row) {
         for (; rowsRead_ <= row; ++rowsRead_) {
             const uint8_t* source = reader_.Read(rowsRead_).data();
@@ -207,15 +216,19 @@ private:
                     return channels_ == 1 ? ResampleLine<1>(source, line.data(), columns_)
                                           : ResampleLine<kColorChannels>(source, line.data(), columns_);
                 }
-                uint8_t* means = rows_.Shrinks() ? line.data() : spread_.data();
-                const Divider<Sum> divide = columns_.DividerOf(spreadRun_);
-                channels_ == 1
-                    ? SpreadMeans<1>(source, means, spreadSize_, spreadRun_, divide, spreadSums_.data())
-                    : SpreadMeans<kColorChannels>(source, means, spreadSize_, spreadRun_, divide, spreadSums_.data());
-                if (!rows_.Shrinks()) KeepRunStarts(line);
+                uint8_t* means = spread_.data();
+                Spread(source, [=](size_t i, Sum mean) { means[i] = static_cast<uint8_t>(mean); });
+                KeepRunStarts(line);
             });
         }
         return lines_[row % 2];
+    }
+
+    template <class Emit>
+    void Spread(const uint8_t* source, Emit emit) {
+        const Divider<Sum> divide = columns_.DividerOf(spreadRun_);
+        channels_ == 1 ? SpreadMeans<1>(source, spreadSize_, spreadRun_, divide, spreadSums_.data(), emit)
+                       : SpreadMeans<kColorChannels>(source, spreadSize_, spreadRun_, divide, spreadSums_.data(), emit);
     }
 
     // From the spread line to one of the new width.
@@ -238,7 +251,6 @@ private:
     int spreadRun_;  // 0 where lines are not spread
     size_t size_;
     size_t spreadSize_;
-    size_t lineSize_;
     Bytes lines_[2];
     Vector<Sum> sums_;
     Bytes spread_;
