@@ -230,6 +230,8 @@ TEST(Geometry, ResamplingAveragesOrInterpolates) {
 }
 
 TEST(Geometry, ResamplingByWholeFactorsAveragesAsAnyOther) {
+    // Columns by runs of 2 to 6, and of 7, 9 and 19, to odd widths and to one pixel; rows that shrink by whole factors
+    // or not, keep their number or grow.
     const struct {
         Size source;
         Size target;
