@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "processing/arithmetic.h"
 #include "processing/stretch.h"
 #include "processing/work_lines.h"
@@ -17,6 +19,12 @@ public:
           dividers_{Divider<Sum>(shortRun_), Divider<Sum>(shortRun_ + 1u)} {}
 
     bool Shrinks() const { return to_ < from_; }
+
+    // The length of every run, when the longer side is a whole multiple of the shorter; else 0.
+    int EqualRun() const { return std::max(from_, to_) % std::min(from_, to_) == 0 ? shortRun_ : 0; }
+
+    int Targets() const { return to_; }
+    Divider<Sum> DividerOf(int run) const { return dividers_[run - shortRun_]; }
 
     // Calls visit(first, count, divider) for each target position, the mean of `count` source positions.
     template <class Visit>
@@ -57,8 +65,70 @@ private:
     Divider<Sum> dividers_[2];
 };
 
+// Calls emit(i, mean) with the mean over `run` pixels from byte i of a line, for i up to `size`. A run of a length
+// known here takes one pass, in which the additions are unrolled and the division is by a constant.
+template <int Channels, int Run, class Sum, class Emit>
+void MeansFromEveryByte(const uint8_t* source, size_t size, int run, Divider<Sum> divide, Sum* sums, Emit emit) {
+    if constexpr (Run > 0) {
+        for (size_t i = 0; i < size; ++i) {
+            Sum sum = 0;
+            for (int pixel = 0; pixel < Run; ++pixel) sum += source[i + pixel * Channels];
+            emit(i, static_cast<Sum>(sum / Run));
+        }
+    } else {
+        std::copy_n(source, size, sums);
+        for (int pixel = 1; pixel < run; ++pixel) {
+            const uint8_t* next = source + pixel * Channels;
+            for (size_t i = 0; i < size; ++i) sums[i] += next[i];
+        }
+        for (size_t i = 0; i < size; ++i) emit(i, divide(sums[i]));
+    }
+}
+
+// The compiler divides by a constant without dividing, also in vectors.
+template <class Sum, Sum Divisor>
+struct ConstantDivider {
+    Sum operator()(Sum sum) const { return sum / Divisor; }
+};
+
+// Calls visit(divide) with a divider by `count`, one by a constant where the count is short.
+template <class Sum, class Visit>
+void WithShortDivisions(int count, Divider<Sum> divide, Visit visit) {
+    switch (count) {
+        case 2: return visit(ConstantDivider<Sum, 2>());
+        case 3: return visit(ConstantDivider<Sum, 3>());
+        case 4: return visit(ConstantDivider<Sum, 4>());
+        default: return visit(divide);
+    }
+}
+
+// A line spread out: the means over `run` pixels from every byte.
+template <int Channels, class Sum, class Emit>
+void SpreadMeans(const uint8_t* source, size_t size, int run, Divider<Sum> divide, Sum* sums, Emit emit) {
+    switch (run) {
+        case 2: return MeansFromEveryByte<Channels, 2>(source, size, run, divide, sums, emit);
+        case 3: return MeansFromEveryByte<Channels, 3>(source, size, run, divide, sums, emit);
+        case 4: return MeansFromEveryByte<Channels, 4>(source, size, run, divide, sums, emit);
+        default: return MeansFromEveryByte<Channels, 0>(source, size, run, divide, sums, emit);
+    }
+}
+
+// Keeps the pixels that open a run of `stride` bytes, as many as `target` takes.
+template <int Channels>
+void KeepRunStarts(const uint8_t* spread, ByteSpan target, size_t stride) {
+    // A pixel of three bytes is moved as four, the last of which the next pixel overwrites.
+    constexpr size_t kMoved = Channels == kColorChannels ? 4 : Channels;
+    const size_t last = target.size() / Channels - 1;
+    for (size_t i = 0; i < last; ++i) std::memcpy(&target[i * Channels], spread + i * stride, kMoved);
+    std::copy_n(spread + last * stride, Channels, &target[last * Channels]);
+}
+
+// The longest run that is spread out: on a photograph, runs of five took half the time of the pixel by pixel sums, and
+// runs of eight more.
+constexpr int kLongestSpreadRun = 6;
+
 template <int Channels, class Sum>
-void ResampleLine(const uint8_t* source, uint8_t* target, Runs<Sum> runs) {
+void ResampleLine(const uint8_t* source, uint8_t* target, const Runs<Sum>& runs) {
     if (!runs.Shrinks()) {
         return runs.ForEachBlend([&](size_t left, size_t right, auto blend) {
             for (int c = 0; c < Channels; ++c)
@@ -74,6 +144,10 @@ void ResampleLine(const uint8_t* source, uint8_t* target, Runs<Sum> runs) {
     });
 }
 
+// Where the columns shrink by a whole factor into short runs, a line is spread out: the mean of a run stands where the
+// run begins, and so do the sums and means of those means down the rows, until the output line keeps these places
+// alone. The loops over every byte between vectorise; the gathering of the pixels would not, and it is done once an
+// output line where the rows shrink too.
 template <class Sum>
 class Resampler {
 public:
@@ -83,9 +157,14 @@ public:
           columns_(source.Width, target.Width),
           rows_(source.Height, target.Height),
           channels_(ChannelsOf(source)),
+          spreadRun_(columns_.Shrinks() && columns_.EqualRun() <= kLongestSpreadRun ? columns_.EqualRun() : 0),
           size_(CheckedSize(int64_t{target.Width} * channels_, ErrNoMemory)),
+          spreadSize_(spreadRun_ > 0 ? (size_t{static_cast<unsigned>(spreadRun_)} * (target.Width - 1) + 1) * channels_
+                                     : 0),
           lines_{Bytes(size_), Bytes(size_)},
-          sums_(rows_.Shrinks() ? size_ : 0),
+          sums_(rows_.Shrinks() ? std::max(size_, spreadSize_) : 0),
+          spread_(spreadSize_),
+          spreadSums_(spreadSize_),
           progress_(target.Height) {}
 
     void Run() { rows_.Shrinks() ? Shrink() : Grow(); }
@@ -93,11 +172,31 @@ public:
 private:
     void Shrink() {
         rows_.ForEachMean([&](int first, int count, Divider<Sum> divide) {
-            std::ranges::fill(sums_, 0);
+            Sum* sums = sums_.data();
             for (int row = first; row < first + count; ++row) {
-                std::ranges::transform(sums_, Line(row), sums_.begin(), std::plus<Sum>());
+                if (spreadRun_ > 0) {
+                    // Each source row is read for one output row only, so it is not kept.
+                    const uint8_t* source = reader_.Read(row).data();
+                    WithWidestVectors([&] {
+                        row == first ? Spread(source, [=](size_t i, Sum mean) { sums[i] = mean; })
+                                     : Spread(source, [=](size_t i, Sum mean) { sums[i] += mean; });
+                    });
+                    continue;
+                }
+                const uint8_t* line = Line(row).data();
+                WithWidestVectors([&] {
+                    for (size_t i = 0; i < size_; ++i) sums[i] = (row == first ? 0 : sums[i]) + line[i];
+                });
             }
-            Write([&](ByteSpan line) { std::ranges::transform(sums_, line.begin(), divide); });
+            Write([&](ByteSpan line) {
+                WithWidestVectors([&] {
+                    if (spreadRun_ == 0) return std::transform(sums, sums + size_, line.data(), divide), void();
+                    WithShortDivisions(count, divide, [&](auto quotient) {
+                        std::transform(sums, sums + spreadSize_, spread_.data(), quotient);
+                    });
+                    KeepRunStarts(line);
+                });
+            });
         });
     }
 
@@ -110,10 +209,33 @@ private:
     // A source row at the new width. The last two are kept.
     ByteView Line(int row) {
         for (; rowsRead_ <= row; ++rowsRead_) {
-            const auto resample = channels_ == 1 ? ResampleLine<1, Sum> : ResampleLine<kColorChannels, Sum>;
-            resample(reader_.Read(rowsRead_).data(), lines_[rowsRead_ % 2].data(), columns_);
+            const uint8_t* source = reader_.Read(rowsRead_).data();
+            const ByteSpan line = lines_[rowsRead_ % 2];
+            WithWidestVectors([&] {
+                if (spreadRun_ == 0) {
+                    return channels_ == 1 ? ResampleLine<1>(source, line.data(), columns_)
+                                          : ResampleLine<kColorChannels>(source, line.data(), columns_);
+                }
+                uint8_t* means = spread_.data();
+                Spread(source, [=](size_t i, Sum mean) { means[i] = static_cast<uint8_t>(mean); });
+                KeepRunStarts(line);
+            });
         }
         return lines_[row % 2];
+    }
+
+    template <class Emit>
+    void Spread(const uint8_t* source, Emit emit) {
+        const Divider<Sum> divide = columns_.DividerOf(spreadRun_);
+        channels_ == 1 ? SpreadMeans<1>(source, spreadSize_, spreadRun_, divide, spreadSums_.data(), emit)
+                       : SpreadMeans<kColorChannels>(source, spreadSize_, spreadRun_, divide, spreadSums_.data(), emit);
+    }
+
+    // From the spread line to one of the new width.
+    void KeepRunStarts(ByteSpan line) const {
+        const size_t stride = size_t{static_cast<unsigned>(spreadRun_)} * channels_;
+        channels_ == 1 ? mivo::KeepRunStarts<1>(spread_.data(), line, stride)
+                       : mivo::KeepRunStarts<kColorChannels>(spread_.data(), line, stride);
     }
 
     void Write(FunctionRef<void(ByteSpan)> make) {
@@ -126,9 +248,13 @@ private:
     Runs<Sum> columns_;
     Runs<Sum> rows_;
     int channels_;
+    int spreadRun_;  // 0 where lines are not spread
     size_t size_;
+    size_t spreadSize_;
     Bytes lines_[2];
     Vector<Sum> sums_;
+    Bytes spread_;
+    Vector<Sum> spreadSums_;
     Progress progress_;
     int rowsRead_ = 0;
     int rowsWritten_ = 0;

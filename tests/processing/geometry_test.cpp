@@ -229,6 +229,27 @@ TEST(Geometry, ResamplingAveragesOrInterpolates) {
     });
 }
 
+TEST(Geometry, ResamplingByWholeFactorsAveragesAsAnyOther) {
+    // Columns by runs of 2 to 6, and of 7, 9 and 19, to odd widths and to one pixel; rows that shrink by whole factors
+    // or not, keep their number or grow.
+    const struct {
+        Size source;
+        Size target;
+    } cases[] = {
+        {{2, 2}, {1, 1}},   {{26, 18}, {13, 9}}, {{12, 7}, {6, 3}}, {{27, 7}, {9, 7}},
+        {{52, 9}, {13, 3}}, {{5, 32}, {1, 4}},   {{48, 5}, {8, 1}}, {{45, 10}, {5, 2}},
+        {{98, 4}, {14, 9}}, {{9, 2}, {3, 5}},    {{1, 12}, {1, 4}}, {{38, 3}, {2, 1}},
+    };
+    for (const auto& [source, target] : cases) {
+        ForEachPicture({source}, [&](Bitmap& bitmap) {
+            const Image expected = ResampledAcross(ResampledAcross(ColorsOf(bitmap), target.width), target.height);
+            Bitmap resampled = CopyOf(bitmap);
+            ASSERT_EQ(MV_ResampleBitmap(&resampled, target.width, target.height), StatusOk);
+            EXPECT_EQ(RawOf(resampled), Encoded(bitmap, expected)) << target.width << " x " << target.height;
+        });
+    }
+}
+
 TEST(Geometry, DoublingTwoPixelsCentresThem) {
     Bitmap bitmap = FromImage({2, 1, {RGB(10, 201, 0), RGB(21, 100, 0)}});
     ASSERT_EQ(MV_ResampleBitmap(&bitmap, 4, 1), StatusOk);

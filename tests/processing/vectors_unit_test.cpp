@@ -21,6 +21,8 @@ TEST(Vectors, Sse2AndAvx2GiveTheSameBytes) {
         {"small mean", [](BitmapRecord* b) { return MV_AverageFilterBitmap(b, 3); }},
         {"largest 16-bit mean", [](BitmapRecord* b) { return MV_AverageFilterBitmap(b, 16); }},
         {"median", [](BitmapRecord* b) { return MV_MedianFilterBitmap(b, 3); }},
+        {"halving", [](BitmapRecord* b) { return MV_ResampleBitmap(b, std::max(b->Width / 2, 1), 2); }},
+        {"fifths", [](BitmapRecord* b) { return MV_ResampleBitmap(b, std::max(b->Width / 5, 1), 1); }},
     };
     // Lines that end before, at and after a whole number of vectors of either width.
     for (const int width : {1, 5, 15, 16, 17, 31, 32, 33, 63, 64, 211}) {
