@@ -1,5 +1,8 @@
 #include "jpeg/entropy_writer.h"
 
+#include <bit>
+
+#include "fileio/bits.h"
 #include "jpeg/markers.h"
 
 namespace mivo::jpeg {
@@ -22,10 +25,18 @@ EntropyWriter::EntropyWriter(ByteWriter& out, uint8_t scramble, int blocksBetwee
       packed_(blocksBetweenCommits * kMaxBlockBytes + sizeof(uint64_t)),
       cursor_{packed_.data()} {}
 
+// A code with its value has up to 27 bits, which with the 7 held do not always fit into 32. The bits beyond `count`
+// are shifted out of the word's top.
 inline void EntropyWriter::Cursor::JpegPutBits(uint32_t value, unsigned length) {
+    constexpr unsigned kLowBits = 16;
+    if (count + length > kWordBits) [[unlikely]] {
+        JpegPutBits(value >> kLowBits, length - kLowBits);
+        value &= (1u << kLowBits) - 1;
+        length = kLowBits;
+    }
     bits = bits << length | value;
     count += length;
-    StoreUnaligned(next, __builtin_bswap64(bits << (-count % 64)));
+    StoreUnaligned(next, ByteSwap(bits << (-count % kWordBits)));
     next += count / 8;
     count %= 8;
 }
@@ -44,12 +55,15 @@ void EntropyWriter::JpegEncodeBlock(const Block& block, int& predictor, const Hu
     Cursor cursor = cursor_;
     cursor.PutValue(dc, 0, block.coefficients[0] - std::exchange(predictor, block.coefficients[0]));
     unsigned next = 1;
-    for (uint64_t mask = block.acMask; mask != 0; mask &= mask - 1) {
-        const unsigned position = FirstPosition(mask);
-        unsigned run = position - next;
-        for (; run > kLongestRun; run -= kLongestRun + 1) cursor.PutValue(ac, kLongestRun, 0);
-        cursor.PutValue(ac, run, block.coefficients[kCoefficientIndex[position]]);
-        next = position + 1;
+    // Word by word, which in 32-bit code keeps the search to one instruction.
+    for (unsigned first = 0; first < kBlockSize; first += Cursor::kWordBits) {
+        for (auto mask = static_cast<size_t>(block.acMask >> first); mask != 0; mask &= mask - 1) {
+            const unsigned position = first + std::countr_zero(mask);
+            unsigned run = position - next;
+            for (; run > kLongestRun; run -= kLongestRun + 1) cursor.PutValue(ac, kLongestRun, 0);
+            cursor.PutValue(ac, run, block.coefficients[kCoefficientIndex[position]]);
+            next = position + 1;
+        }
     }
     if (next < kBlockSize) cursor.PutValue(ac, 0, 0);
     cursor_ = cursor;

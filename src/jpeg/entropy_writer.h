@@ -38,9 +38,12 @@ public:
     void JpegWriteMarker(uint8_t code);
 
 private:
+    // The native word: in 32-bit code, shifts of 64 bits take three instructions and a branch each.
     struct Cursor {
+        static constexpr unsigned kWordBits = 8 * sizeof(size_t);
+
         uint8_t* next;
-        uint64_t bits = 0;
+        size_t bits = 0;
         unsigned count = 0;  // fewer than 8 between calls
 
         void JpegPutBits(uint32_t value, unsigned length);
