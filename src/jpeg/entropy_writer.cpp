@@ -41,13 +41,13 @@ inline void EntropyWriter::Cursor::JpegPutBits(uint32_t value, unsigned length) 
     count %= 8;
 }
 
-// A negative value is written as the low bits of one less.
+// A negative value is written as the low bits of one less, whose higher bits are all ones.
 inline void EntropyWriter::Cursor::PutValue(const HuffmanEncoder& table, unsigned run, int value) {
-    const int sign = value >> 31;
-    const unsigned magnitude = (value + sign) ^ sign;
-    const unsigned size = std::bit_width(2 * magnitude + 1) - 1;
+    const unsigned sign = value >> 31;
+    const unsigned low = value + sign;
+    const unsigned size = 31 - std::countl_zero(2 * (low ^ sign) + 1);
     const HuffmanEncoder::Code code = table[run * 16 + size];
-    JpegPutBits(code.bits | (magnitude ^ (((1u << size) - 1) & sign)), code.length);
+    JpegPutBits(code.bits | (low ^ (sign << size)), code.length);
 }
 
 void EntropyWriter::JpegEncodeBlock(const Block& block, int& predictor, const HuffmanEncoder& dc,
