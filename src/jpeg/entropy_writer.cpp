@@ -50,22 +50,33 @@ inline void EntropyWriter::Cursor::PutValue(const HuffmanEncoder& table, unsigne
     JpegPutBits(code.bits | (low ^ (sign << size)), code.length);
 }
 
+[[gnu::always_inline]] inline void EntropyWriter::Cursor::PutBlock(const Block& block, int& predictor,
+                                                                   const HuffmanEncoder& dc, const HuffmanEncoder& ac) {
+    PutValue(dc, 0, block.coefficients[0] - std::exchange(predictor, block.coefficients[0]));
+    unsigned position = 1;  // the first after the last that was coded
+    // Word by word, which in 32-bit code keeps the search to one instruction.
+    for (unsigned first = 0; first < kBlockSize; first += kWordBits) {
+        for (auto mask = static_cast<size_t>(block.acMask >> first); mask != 0; mask &= mask - 1) {
+            const unsigned found = first + std::countr_zero(mask);
+            unsigned run = found - position;
+            for (; run > kLongestRun; run -= kLongestRun + 1) PutValue(ac, kLongestRun, 0);
+            PutValue(ac, run, block.coefficients[kCoefficientIndex[found]]);
+            position = found + 1;
+        }
+    }
+    if (position < kBlockSize) PutValue(ac, 0, 0);
+}
+
 void EntropyWriter::JpegEncodeBlock(const Block& block, int& predictor, const HuffmanEncoder& dc,
                                     const HuffmanEncoder& ac) {
     Cursor cursor = cursor_;
-    cursor.PutValue(dc, 0, block.coefficients[0] - std::exchange(predictor, block.coefficients[0]));
-    unsigned next = 1;
-    // Word by word, which in 32-bit code keeps the search to one instruction.
-    for (unsigned first = 0; first < kBlockSize; first += Cursor::kWordBits) {
-        for (auto mask = static_cast<size_t>(block.acMask >> first); mask != 0; mask &= mask - 1) {
-            const unsigned position = first + std::countr_zero(mask);
-            unsigned run = position - next;
-            for (; run > kLongestRun; run -= kLongestRun + 1) cursor.PutValue(ac, kLongestRun, 0);
-            cursor.PutValue(ac, run, block.coefficients[kCoefficientIndex[position]]);
-            next = position + 1;
-        }
-    }
-    if (next < kBlockSize) cursor.PutValue(ac, 0, 0);
+    cursor.PutBlock(block, predictor, dc, ac);
+    cursor_ = cursor;
+}
+
+void EntropyWriter::EncodeMcu(const Block* blocks, std::span<ComponentEncoder* const> encoders) {
+    Cursor cursor = cursor_;
+    for (ComponentEncoder* encoder : encoders) cursor.PutBlock(*blocks++, encoder->predictor, encoder->dc, encoder->ac);
     cursor_ = cursor;
 }
 

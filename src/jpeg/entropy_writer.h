@@ -23,6 +23,13 @@ private:
     std::array<Code, 256> codes_{};
 };
 
+// The tables of a component and its DC predictor.
+struct ComponentEncoder {
+    HuffmanEncoder dc;
+    HuffmanEncoder ac;
+    int predictor = 0;
+};
+
 // What fills the last byte of a run of coded data.
 enum class Padding { Zeros, Ones };
 
@@ -31,6 +38,8 @@ public:
     EntropyWriter(ByteWriter& out, uint8_t scramble, int blocksBetweenCommits);
 
     void JpegEncodeBlock(const Block& block, int& predictor, const HuffmanEncoder& dc, const HuffmanEncoder& ac);
+    // The blocks of an MCU in turn, each with the encoder of its component. One call keeps the cursor in registers.
+    void EncodeMcu(const Block* blocks, std::span<ComponentEncoder* const> encoders);
 
     // Passes on the whole bytes that have been coded.
     void Commit();
@@ -48,6 +57,7 @@ private:
 
         void JpegPutBits(uint32_t value, unsigned length);
         void PutValue(const HuffmanEncoder& table, unsigned run, int value);
+        void PutBlock(const Block& block, int& predictor, const HuffmanEncoder& dc, const HuffmanEncoder& ac);
     };
 
     ByteWriter& out_;
