@@ -10,6 +10,20 @@ namespace {
 
 constexpr int kMaxBlockBytes = kBlockSize * sizeof(uint32_t);
 
+// For each value of up to 11 bits, which are all that valid blocks hold: its size, above the bits that are written for
+// it. A load in place of the arithmetic shortens the chain from a coefficient to its code.
+constexpr int kSizeShift = 11;
+constexpr int kTabulated = 1 << kSizeShift;
+constexpr auto kSizedValues = [] {
+    std::array<uint16_t, 2 * kTabulated> values{};
+    for (int value = -kTabulated; value < kTabulated; ++value) {
+        const int size = std::bit_width(static_cast<unsigned>(value < 0 ? -value : value));
+        const unsigned bits = static_cast<unsigned>(value < 0 ? value - 1 : value) & ((1u << size) - 1);
+        values[value + kTabulated] = static_cast<uint16_t>(size << kSizeShift | bits);
+    }
+    return values;
+}();
+
 }  // namespace
 
 HuffmanEncoder::HuffmanEncoder(const HuffmanTable& table) {
@@ -43,11 +57,19 @@ inline void EntropyWriter::Cursor::JpegPutBits(uint32_t value, unsigned length) 
 
 // A negative value is written as the low bits of one less, whose higher bits are all ones.
 inline void EntropyWriter::Cursor::PutValue(const HuffmanEncoder& table, unsigned run, int value) {
-    const unsigned sign = value >> 31;
-    const unsigned low = value + sign;
-    const unsigned size = 31 - std::countl_zero(2 * (low ^ sign) + 1);
+    unsigned size = 0, written = 0;
+    if (static_cast<unsigned>(value + kTabulated) < kSizedValues.size()) [[likely]] {
+        const unsigned sized = kSizedValues[value + kTabulated];
+        size = sized >> kSizeShift;
+        written = sized & ((1u << kSizeShift) - 1);
+    } else {
+        const unsigned sign = value >> 31;
+        const unsigned low = value + sign;
+        size = 31 - std::countl_zero(2 * (low ^ sign) + 1);
+        written = low ^ (sign << size);
+    }
     const HuffmanEncoder::Code code = table[run * 16 + size];
-    JpegPutBits(code.bits | (low ^ (sign << size)), code.length);
+    JpegPutBits(code.bits | written, code.length);
 }
 
 [[gnu::always_inline]] inline void EntropyWriter::Cursor::PutBlock(const Block& block, int& predictor,

@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <numbers>
+#include <numeric>
 #include <random>
 
 #include "color/screens.h"
@@ -225,8 +226,9 @@ TEST(JpegEntropy, DjpegReadsTheBlocksThatWereCoded) {
 }
 
 // The packing keeps codes in a word and stores it whole; in 32-bit code a long code with its value may not fit beside
-// the bits already held. Against a plain writer of one bit at a time: values up to the largest size of each class,
-// runs of every length, blocks without AC, restart markers, stuffing and both scramble keys.
+// the bits already held; the sizes of small values come from a table. Against a plain writer of one bit at a time:
+// values up to the largest size of each class and beyond, runs of every length, blocks without AC, restart markers,
+// stuffing and both scramble keys.
 TEST(JpegEntropy, PacksTheBytesThatOneBitAtATimeGives) {
     class PlainBits {
     public:
@@ -261,10 +263,22 @@ TEST(JpegEntropy, PacksTheBytesThatOneBitAtATimeGives) {
         plain.Put(static_cast<unsigned>(value < 0 ? value - 1 : value) & ((1u << size) - 1), size);
     };
     const JpegParams params = JpegSetDefaultParams(JpegVariantJfif, {8, 8}, Sampling::Halved2x2, 50);
+    // And tables with every size up to 15, for values beyond those of valid blocks.
+    HuffmanTable wideDc, wideAc;
+    wideDc.counts[4] = 16;
+    std::iota(wideDc.symbols.begin(), wideDc.symbols.begin() + 16, 0);
+    for (int symbol = 0; symbol < 256; ++symbol) {
+        if (symbol % 16 != 0 || symbol == 0 || symbol == kLongestRun * 16) wideAc.symbols[wideAc.counts[7]++] = symbol;
+    }
+    const std::array<std::pair<const HuffmanTable&, const HuffmanTable&>, 3> tables = {{
+        {params.HuffmanTableOf(params.components[0], TableClass::Dc),
+         params.HuffmanTableOf(params.components[0], TableClass::Ac)},
+        {params.HuffmanTableOf(params.components[1], TableClass::Dc),
+         params.HuffmanTableOf(params.components[1], TableClass::Ac)},
+        {wideDc, wideAc},
+    }};
     std::vector<Coder> coders;
-    for (const Component& component : {params.components[0], params.components[1]}) {
-        const HuffmanTable& dc = params.HuffmanTableOf(component, TableClass::Dc);
-        const HuffmanTable& ac = params.HuffmanTableOf(component, TableClass::Ac);
+    for (const auto& [dc, ac] : tables) {
         Coder& coder = coders.emplace_back(HuffmanEncoder(dc), HuffmanEncoder(ac));
         for (auto [table, codes] : {std::pair(&dc, &coder.plainDc), std::pair(&ac, &coder.plainAc)}) {
             JpegGenerateHuffmanCodes(
@@ -278,15 +292,18 @@ TEST(JpegEntropy, PacksTheBytesThatOneBitAtATimeGives) {
         constexpr int kBlocksBetweenCommits = 5;
         EntropyWriter entropy(out, key, kBlocksBetweenCommits);
         PlainBits plain;
-        std::array<int, 2> predictors{}, plainPredictors{};
+        std::array<int, 3> predictors{}, plainPredictors{};
         for (int b = 0; b < 3000; ++b) {
-            const int c = b % 3 == 0 ? 0 : 1;
+            const int c = b % 3;
             const Coder& coder = coders[c];
-            const int largest = std::array{1, 15, 255, 1023}[random() % 4];
+            const bool wide = c == 2;
+            const int largest =
+                wide ? std::array{1023, 4095, INT16_MAX}[random() % 3] : std::array{1, 15, 255, 1023}[random() % 4];
             const int chance = std::array{0, 1, 8, 64, 64}[random() % 5];  // in 64, of a non-zero AC coefficient
+            const int dcRange = wide ? 1 << 15 : 1 << 11;
             Block block{};
             block.acMask = 0;
-            block.coefficients[0] = static_cast<int16_t>(static_cast<int>(random() % 2048) - 1024);
+            block.coefficients[0] = static_cast<int16_t>(static_cast<int>(random() % dcRange) - dcRange / 2);
             for (int position = 1; position < kBlockSize; ++position) {
                 if (static_cast<int>(random() % 64) >= chance) continue;
                 const int magnitude = 1 + static_cast<int>(random() % largest);
