@@ -39,8 +39,8 @@ EntropyWriter::EntropyWriter(ByteWriter& out, uint8_t scramble, int blocksBetwee
       packed_(blocksBetweenCommits * kMaxBlockBytes + sizeof(uint64_t)),
       cursor_{packed_.data()} {}
 
-// A code with its value has up to 27 bits, which with the 7 held do not always fit into 32. The bits beyond `count`
-// are shifted out of the word's top.
+// A code with its value has up to 27 bits in a valid block, which with the 7 held do not always fit into 32. The bits
+// beyond `count` are shifted out of the word's top.
 inline void EntropyWriter::Cursor::JpegPutBits(uint32_t value, unsigned length) {
     constexpr unsigned kLowBits = 16;
     if (count + length > kWordBits) [[unlikely]] {

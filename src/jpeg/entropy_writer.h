@@ -1,5 +1,5 @@
-// Huffman coding of blocks (T.81 F.1.2). Codes are first packed without a single branch into a buffer that holds any
-// span; stuffing is a second pass over the whole bytes.
+// Huffman coding of blocks (T.81 F.1.2). Codes are first packed a word at a time, each stored whole, into a buffer
+// that holds any span; stuffing is a second pass over the whole bytes.
 #pragma once
 
 #include "fileio/byte_writer.h"
