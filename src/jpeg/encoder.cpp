@@ -22,8 +22,12 @@ Encoder::Encoder(ByteWriter& out, const JpegParams& params, PixelLayout layout, 
     coders_.reserve(params.componentCount);
     for (const Component& component : params.Components()) {
         coders_.push_back({Quantiser(params.QuantTableOf(component)),
-                           HuffmanEncoder(params.HuffmanTableOf(component, TableClass::Dc)),
-                           HuffmanEncoder(params.HuffmanTableOf(component, TableClass::Ac))});
+                           {HuffmanEncoder(params.HuffmanTableOf(component, TableClass::Dc)),
+                            HuffmanEncoder(params.HuffmanTableOf(component, TableClass::Ac))}});
+    }
+    for (int c = 0; c < params.componentCount; ++c) {
+        const Component& component = params.components[c];
+        mcuEncoders_.insert(mcuEncoders_.end(), component.across * component.down, &coders_[c].encoder);
     }
 }
 
@@ -57,7 +61,7 @@ void Encoder::EndTile() {
 }
 
 void Encoder::StartInterval() {
-    for (ComponentCoder& coder : coders_) coder.predictor = 0;
+    for (ComponentCoder& coder : coders_) coder.encoder.predictor = 0;
     mcusToRestart_ = params_.restartInterval;
 }
 
@@ -80,10 +84,8 @@ void Encoder::EncodeSpan(int mcus) {
         });
     }
     block = blocks_.data();
-    for (int mcu = 0; mcu < mcus; ++mcu) {
-        eachBlock([&](int c, int, int) {
-            entropy_.JpegEncodeBlock(*block++, coders_[c].predictor, coders_[c].dc, coders_[c].ac);
-        });
+    for (int mcu = 0; mcu < mcus; ++mcu, block += mcuEncoders_.size()) {
+        entropy_.EncodeMcu(block, mcuEncoders_);
         if (mcusToRestart_ == 0 || --mcusToRestart_ > 0) continue;
         entropy_.JpegWriteMarker(kRst0 + restartNumber_);
         restartNumber_ = (restartNumber_ + 1) % kRestartMarkers;

@@ -24,9 +24,7 @@ public:
 private:
     struct ComponentCoder {
         Quantiser quantiser;
-        HuffmanEncoder dc;
-        HuffmanEncoder ac;
-        int predictor = 0;
+        ComponentEncoder encoder;
     };
 
     void StartTile();
@@ -41,6 +39,7 @@ private:
     Geometry geometry_;
     EntropyWriter entropy_;
     Vector<ComponentCoder> coders_;
+    Vector<ComponentEncoder*> mcuEncoders_;  // of each block of an MCU
     Vector<Block> blocks_;
     Vector<FileRange> tiles_;
     int mcusToRestart_ = 0;

@@ -1,7 +1,9 @@
 // What the engine does that no export asks of it, and its SIMD against the scalar twin.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <numbers>
+#include <numeric>
 #include <random>
 
 #include "color/screens.h"
@@ -10,6 +12,7 @@
 #include "jpeg/decoder.h"
 #include "jpeg/encoder.h"
 #include "jpeg/jpeg_file.h"
+#include "jpeg/markers.h"
 #include "jpeg/tiff_jpeg.h"
 
 namespace mivo::jpeg {
@@ -220,6 +223,126 @@ TEST(JpegEntropy, DjpegReadsTheBlocksThatWereCoded) {
     const File stuffed = {0xFF, 0x00};
     EXPECT_NE(std::search(file.begin() + scan, file.end(), stuffed.begin(), stuffed.end()), file.end());
     EXPECT_LE(test::MaxDifference(test::Djpeg(file), expected), 1);
+}
+
+// The packing keeps codes in a word and stores it whole; in 32-bit code a long code with its value may not fit beside
+// the bits already held; the sizes of small values come from a table. Against a plain writer of one bit at a time:
+// values up to the largest size of each class and beyond, runs of every length, blocks without AC, restart markers,
+// stuffing and both scramble keys.
+TEST(JpegEntropy, PacksTheBytesThatOneBitAtATimeGives) {
+    class PlainBits {
+    public:
+        void Put(unsigned value, int length) {
+            for (int i = length - 1; i >= 0; --i) Bit(value >> i & 1);
+        }
+        void Pad() {
+            while (count_ != 0) Bit(1);
+        }
+        File bytes;
+        int stuffed = 0;
+
+    private:
+        void Bit(unsigned bit) {
+            byte_ = byte_ << 1 | bit;
+            if (++count_ < 8) return;
+            bytes.push_back(static_cast<uint8_t>(byte_));
+            if (byte_ == 0xFF) bytes.push_back(0), ++stuffed;
+            byte_ = count_ = 0;
+        }
+        unsigned byte_ = 0;
+        int count_ = 0;
+    };
+    struct Coder {
+        HuffmanEncoder dc, ac;
+        std::array<std::pair<unsigned, int>, 256> plainDc{}, plainAc{};
+    };
+    const auto putValue = [](PlainBits& plain, const auto& codes, int run, int value) {
+        const int size = std::bit_width(static_cast<unsigned>(std::abs(value)));
+        const auto [code, length] = codes[run * 16 + size];
+        plain.Put(code, length);
+        plain.Put(static_cast<unsigned>(value < 0 ? value - 1 : value) & ((1u << size) - 1), size);
+    };
+    const JpegParams params = JpegSetDefaultParams(JpegVariantJfif, {8, 8}, Sampling::Halved2x2, 50);
+    // And tables with every size up to 15, for values beyond those of valid blocks.
+    HuffmanTable wideDc, wideAc;
+    wideDc.counts[4] = 16;
+    std::iota(wideDc.symbols.begin(), wideDc.symbols.begin() + 16, 0);
+    for (int symbol = 0; symbol < 256; ++symbol) {
+        if (symbol % 16 != 0 || symbol == 0 || symbol == kLongestRun * 16) wideAc.symbols[wideAc.counts[7]++] = symbol;
+    }
+    const std::array<std::pair<const HuffmanTable&, const HuffmanTable&>, 3> tables = {{
+        {params.HuffmanTableOf(params.components[0], TableClass::Dc),
+         params.HuffmanTableOf(params.components[0], TableClass::Ac)},
+        {params.HuffmanTableOf(params.components[1], TableClass::Dc),
+         params.HuffmanTableOf(params.components[1], TableClass::Ac)},
+        {wideDc, wideAc},
+    }};
+    std::vector<Coder> coders;
+    for (const auto& [dc, ac] : tables) {
+        Coder& coder = coders.emplace_back(HuffmanEncoder(dc), HuffmanEncoder(ac));
+        for (auto [table, codes] : {std::pair(&dc, &coder.plainDc), std::pair(&ac, &coder.plainAc)}) {
+            JpegGenerateHuffmanCodes(
+                *table, [&](unsigned symbol, unsigned code, int length) { (*codes)[symbol] = {code, length}; });
+        }
+    }
+    std::mt19937 random(5);
+    for (const uint8_t key : {uint8_t{0}, kContainerScramble}) {
+        GrowingStream stream;
+        ByteWriter out(stream);
+        constexpr int kBlocksBetweenCommits = 5;
+        EntropyWriter entropy(out, key, kBlocksBetweenCommits);
+        PlainBits plain;
+        std::array<int, 3> predictors{}, plainPredictors{};
+        for (int b = 0; b < 3000; ++b) {
+            const int c = b % 3;
+            const Coder& coder = coders[c];
+            const bool wide = c == 2;
+            const int largest =
+                wide ? std::array{1023, 4095, INT16_MAX}[random() % 3] : std::array{1, 15, 255, 1023}[random() % 4];
+            const int chance = std::array{0, 1, 8, 64, 64}[random() % 5];  // in 64, of a non-zero AC coefficient
+            const int dcRange = wide ? 1 << 15 : 1 << 11;
+            Block block{};
+            block.acMask = 0;
+            block.coefficients[0] = static_cast<int16_t>(static_cast<int>(random() % dcRange) - dcRange / 2);
+            for (int position = 1; position < kBlockSize; ++position) {
+                if (static_cast<int>(random() % 64) >= chance) continue;
+                const int magnitude = 1 + static_cast<int>(random() % largest);
+                block.coefficients[kCoefficientIndex[position]] =
+                    static_cast<int16_t>(random() % 2 ? magnitude : -magnitude);
+                block.acMask |= uint64_t{1} << position;
+            }
+            entropy.JpegEncodeBlock(block, predictors[c], coder.dc, coder.ac);
+
+            const int dc = block.coefficients[0];
+            putValue(plain, coder.plainDc, 0, dc - std::exchange(plainPredictors[c], dc));
+            int run = 0;
+            for (int position = 1; position < kBlockSize; ++position) {
+                const int value = block.coefficients[kCoefficientIndex[position]];
+                if (value == 0) {
+                    ++run;
+                    continue;
+                }
+                for (; run > kLongestRun; run -= kLongestRun + 1) putValue(plain, coder.plainAc, kLongestRun, 0);
+                putValue(plain, coder.plainAc, run, value);
+                run = 0;
+            }
+            if (run > 0) putValue(plain, coder.plainAc, 0, 0);
+
+            if (b % kBlocksBetweenCommits == kBlocksBetweenCommits - 1) entropy.Commit();
+            if (b % 700 == 699) {
+                entropy.JpegWriteMarker(static_cast<uint8_t>(kRst0 + b / 700));
+                plain.Pad();
+                plain.bytes.insert(plain.bytes.end(), {kMarkerPrefix, static_cast<uint8_t>(kRst0 + b / 700)});
+                predictors = plainPredictors = {};
+            }
+        }
+        entropy.Flush(Padding::Ones);
+        plain.Pad();
+        out.Flush();
+        for (uint8_t& byte : plain.bytes) byte ^= key;
+        EXPECT_GT(plain.stuffed, 100);
+        ASSERT_EQ(File(stream.Written().begin(), stream.Written().end()), plain.bytes) << int{key};
+    }
 }
 
 // ---- Bands and tiles ----
