@@ -1,5 +1,7 @@
 /* Scanning through TWAIN. Each call loads TWAIN_32.DLL from the Windows directory, or gives ErrTwainNotAvailable, and
- * closes and frees it again. A TWAIN operation that fails gives its condition as one of the ErrTwain codes. */
+ * closes and frees it again. A TWAIN operation that fails gives the condition that the data source manager reports, as
+ * one of the ErrTwain codes. The condition is asked of the manager, also when an operation on the source failed, and a
+ * manager keeps only its own: a failure inside the source usually comes back as ErrTwainFailure. */
 #ifndef MIVO_TWAIN_H
 #define MIVO_TWAIN_H
 
@@ -44,6 +46,10 @@ typedef int(MV_CDECL* TwainSourceCallback)(char* productName, int length, void* 
 
 /* Acquires one image, or with a callback as many as come. What the record held is overwritten, not freed; it is
  * untouched when nothing is acquired (ErrTwainCancelled), and has no storage after a transfer in strips has failed.
+ * A cancel differs between the two transfers. A native one that the source cancels (TWRC_CANCEL) skips that image,
+ * so that when no other image comes the result is ErrTwainCancelled and the record is untouched. TWRC_CANCEL during a
+ * transfer in strips fails it like any other refusal: the result is the manager's condition, usually ErrTwainFailure,
+ * and the record has no storage.
  *
  * The call runs a message loop, so the application's windows go on working; a WM_QUIT ends it and is posted again.
  * A source that names no size, or sends a strip outside its image or its buffer, gives ErrBadImageSize; strips of other

@@ -1,4 +1,7 @@
 // GIF files: a screen with its colour table, extensions, and LZW-coded images, of which the first is read.
+#include <algorithm>
+#include <optional>
+
 #include "fileio/color_table.h"
 #include "fileio/load.h"
 #include "fileio/save.h"
@@ -13,6 +16,10 @@ constexpr int kScreenFieldsOffset = 10;
 
 // What introduces a block.
 enum : uint8_t { kExtension = '!', kImage = ',', kTrailer = ';' };
+
+// The labels of the extensions that are read. Both a plain text extension and an image are graphics, which a graphic
+// control extension before them governs.
+enum : uint8_t { kPlainText = 0x01, kGraphicControl = 0xF9 };
 
 // The packed fields of the screen and of an image.
 struct Fields {
@@ -34,6 +41,7 @@ struct Header {
     int height = 0;
     int bits = 0;
     Palette palette{};  // the screen's
+    std::optional<uint8_t> transparent{};
 };
 
 // ---- Reading ----
@@ -54,12 +62,40 @@ private:
     bool ended_ = false;
 };
 
-void SkipToImage(ByteReader& in) {
+void SkipSubBlocks(ByteReader& in) {
+    while (const uint8_t size = in.U8()) in.Skip(size);
+}
+
+// The transparent index of a graphic control extension, from its first sub-block: packed fields, of which bit 0 says
+// that there is one, a delay of two bytes, and the index (GIF89a, section 23). A block shorter than that names none;
+// the bytes of a longer one after these, and any further blocks, are skipped.
+std::optional<uint8_t> ReadGraphicControl(ByteReader& in) {
+    constexpr uint8_t kHasTransparent = 0x01;
+    constexpr uint8_t kFieldsSize = 4;
+    std::optional<uint8_t> transparent;
+    if (const uint8_t size = in.U8(); size != 0) {
+        const ByteView fields = in.Take(size);
+        if (size >= kFieldsSize && (fields[0] & kHasTransparent)) transparent = fields[3];
+        SkipSubBlocks(in);
+    }
+    return transparent;
+}
+
+// Walks the extensions up to the image, and returns the transparent index of the graphic control extension that
+// governs it: the last one before it, unless a plain text extension came between and took it.
+std::optional<uint8_t> ReadToImage(ByteReader& in) {
+    std::optional<uint8_t> transparent;
     for (uint8_t block = in.U8(); block != kImage; block = in.U8()) {
         Require(block == kExtension, ErrRead);
-        in.Skip(1);  // the label
-        while (const uint8_t size = in.U8()) in.Skip(size);
+        const uint8_t label = in.U8();
+        if (label == kGraphicControl) {
+            transparent = ReadGraphicControl(in);
+            continue;
+        }
+        if (label == kPlainText) transparent.reset();
+        SkipSubBlocks(in);
     }
+    return transparent;
 }
 
 // How many values the pixels can have. Without any table, the size of the LZW roots, which comes next, tells too.
@@ -78,7 +114,7 @@ Header ReadHeader(ByteReader& in) {
     Header header = {.screen = {in.U8()}};
     in.Seek(kHeaderSize);
     header.palette = ReadColorTable(in, header.screen.TableEntries(), EntryLayout::Rgb);
-    SkipToImage(in);
+    header.transparent = ReadToImage(in);
     in.Skip(4);  // its place on the screen
     header.width = in.U16();
     header.height = in.U16();
@@ -94,8 +130,7 @@ bool Probe(ByteReader& in, FileInfoRecord& info) {
     return true;
 }
 
-Picture ReadPicture(ByteReader& in) {
-    const Header header = ReadHeader(in);
+Picture ReadPicture(ByteReader& in, const Header& header) {
     Picture picture = {.format = FmtGif,
                        .width = header.width,
                        .height = header.height,
@@ -125,16 +160,20 @@ int ValuesShown(const Picture& picture) {
     return entries > 0 ? entries : 1 << picture.bits;
 }
 
-// The LZW roots may name more values than the table has colours for. Such a pixel is damage, not a colour to guess.
-void RequireShown(ByteView pixels, int values) {
+// The LZW roots may name more values than the table has colours for. Such a pixel is damage, not a colour to guess,
+// unless it is the transparent one: encoders put that index past a short table, where it has no colour of its own.
+// Transparency is ignored, so it shows as entry 0.
+void RequireShown(ByteSpan pixels, int values, std::optional<uint8_t> transparent) {
     if (values > UINT8_MAX) return;
+    if (transparent && *transparent >= values) std::ranges::replace(pixels, *transparent, uint8_t{0});
     uint8_t highest = 0;
     for (const uint8_t pixel : pixels) highest = std::max(highest, pixel);
     Require(highest < values, ErrBadCodeData);
 }
 
 void Read(ByteReader& in, Loader& out) {
-    const Picture picture = ReadPicture(in);
+    const Header header = ReadHeader(in);
+    const Picture picture = ReadPicture(in, header);
     const int values = ValuesShown(picture);
     SubBlockReader blocks(in);
     LzwDecoder<kGifLzw> decoder(blocks, in.U8());
@@ -142,7 +181,7 @@ void Read(ByteReader& in, Loader& out) {
     Bytes pixels(picture.width);
     while (out.RowsLeft() > 0) {
         Require(decoder.Read(pixels), ErrRead);
-        RequireShown(pixels, values);
+        RequireShown(pixels, values, header.transparent);
         out.Deliver(picture.bits == 8 ? pixels : Packed(pixels, picture.bits, out.Row()));
     }
 }

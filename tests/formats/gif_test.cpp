@@ -26,17 +26,19 @@ constexpr int kClear = 128;
 constexpr int kEnd = 129;
 
 // The textbook coder, in sub-blocks of 254 bytes.
-File Coded(const File& pixels) {
+File Coded(const File& pixels, int rootBits = 8) {
+    const int clear = 1 << rootBits;
+    const int firstFree = clear + 2;
     std::map<std::pair<int, int>, int> strings;
     File bytes;
-    int width = 9;
+    int width = rootBits + 1;
     size_t bits = 0;
     const auto put = [&](int code) {
         bytes.resize((bits + width + 7) / 8);
         for (int i = 0; i < width; ++i, ++bits) bytes[bits / 8] |= (code >> i & 1) << bits % 8;
-        if (width < 12 && 258 + strings.size() >= 1u << width) ++width;
+        if (width < 12 && firstFree + strings.size() >= 1u << width) ++width;
     };
-    put(256);
+    put(clear);
     int current = pixels[0];
     for (const int pixel : std::span(pixels).subspan(1)) {
         if (strings.contains({current, pixel})) {
@@ -44,17 +46,17 @@ File Coded(const File& pixels) {
             continue;
         }
         put(current);
-        if (const int next = 258 + static_cast<int>(strings.size()); next < 4096) {
+        if (const int next = firstFree + static_cast<int>(strings.size()); next < 4096) {
             strings[{current, pixel}] = next;
         } else {
             strings.clear();
-            put(256);
-            width = 9;
+            put(clear);
+            width = rootBits + 1;
         }
         current = pixel;
     }
     put(current);
-    put(257);
+    put(clear + 1);
     FileBuilder blocks;
     for (size_t at = 0; at < bytes.size(); at += 254) {
         const size_t size = std::min<size_t>(bytes.size() - at, 254);
@@ -178,6 +180,154 @@ TEST(Gif, AValueBeyondTheTableIsDamage) {
         EXPECT_EQ(MV_LoadGIFFile("in.gif", &record, RowCollector::Collect, 8, &rows), status) << last;
         EXPECT_EQ(rows.rows, status == StatusOk ? 2 : 1) << last;
         EXPECT_EQ(rows.Shown(record).At(1, 0), image ? RGB(1, 0, 0) : RGB(1, 1, 1)) << last;
+    }
+}
+
+constexpr int kTransparent = 1;
+
+// A graphic control extension: packed fields, a delay, the transparent index.
+File Control(int fields, int index) {
+    return FileBuilder().Text("!").U8({0xF9, 4, fields, 0, 0, index, 0});
+}
+
+// A picture two pixels wide and three high, its pixels in the order coded, after the blocks `before`. Entry i is
+// (i, 100, 200) in the screen's table and (200, i, 50) in the image's, so that no entry 0 is black.
+File TwoByThree(int screen, int image, const File& before, const File& pixels, int rootBits) {
+    FileBuilder file;
+    file.Text("GIF89a").U16({2, 3}).U8({screen, 0, 0});
+    for (int i = 0; (screen & kTable) && i < 2 << (screen & 7); ++i) file.U8({i, 100, 200});
+    file.Append(before).Text(",").U16({0, 0, 2, 3}).U8({image});
+    for (int i = 0; (image & kTable) && i < 2 << (image & 7); ++i) file.U8({200, i, 50});
+    return file.U8({rootBits}).Append(Coded(pixels, rootBits)).Text(";");
+}
+
+struct Decoded {
+    int status;
+    Image shown;
+};
+
+// Rows handed to a callback, at the file's size unless one is given.
+Decoded Streamed(const char* name, int width = 0, int height = 0) {
+    Bitmap record;
+    record.Width = width;
+    record.Height = height;
+    RowCollector rows;
+    const int status = MV_LoadGIFFile(name, &record, RowCollector::Collect, 8, &rows);
+    return {status, rows.rows > 0 ? rows.Shown(record) : Image{}};
+}
+
+// Into a bitmap of the file's size: by the format's own loader, or by MV_LoadFile with these flags.
+Decoded Stored(const char* name, unsigned flags = 0) {
+    Bitmap bitmap;
+    const int status =
+        flags ? MV_LoadFile(name, &bitmap, 0, OrderRgb, flags | LoadFlagAllocate | LoadFlagStore, nullptr, nullptr)
+              : MV_LoadGIFBitmap(name, &bitmap);
+    return {status, status == StatusOk ? ImageOf(bitmap) : Image{}};
+}
+
+Image Doubled(const Image& image) {
+    Image doubled = {image.width * 2, image.height * 2, {}};
+    for (int y = 0; y < doubled.height; ++y) {
+        for (int x = 0; x < doubled.width; ++x) doubled.pixels.push_back(image.At(x / 2, y / 2));
+    }
+    return doubled;
+}
+
+TEST(Gif, ATransparentPixelBeyondTheTableIsNoDamageAndShowsEntryZero) {
+    // Pillow shows each file, its transparent pixels in entry 0 of the table in use, and tells which are transparent.
+    const std::string pillow =
+        "python3 -c 'import sys; from PIL import Image\n"
+        "for f in sys.argv[1:]:\n"
+        "    i = Image.open(f)\n"
+        "    a = i.convert(\"RGBA\").getchannel(\"A\")\n"
+        "    first = Image.new(\"RGB\", i.size, tuple((i.getpalette() or [0, 0, 0])[:3]))\n"
+        "    Image.composite(i.convert(\"RGB\"), first, a).save(f + \".ppm\")\n"
+        "    a.save(f + \".pgm\")' ";
+    const File two = Control(kTransparent, 2);
+    // The fifth pixel is the one beyond the table: at (0, 2), or at (0, 1) when interlaced.
+    const struct {
+        const char* what;
+        int screen, image, rootBits;
+        File before, pixels;
+        int status;
+    } cases[] = {
+        {"one past the screen's table", kTable | 0, 0, 2, two, {0, 1, 1, 0, 2, 1}, StatusOk},
+        {"one past the image's table", kTable | 1, kTable | 0, 2, two, {1, 0, 0, 1, 2, 0}, StatusOk},
+        {"255 beside a table of 128", kTable | 6, 0, 8, Control(kTransparent, 255), {0, 1, 127, 5, 255, 1}, StatusOk},
+        {"another index is transparent", kTable | 0, 0, 2, two, {0, 1, 1, 0, 3, 1}, ErrBadCodeData},
+        {"the index is not marked transparent", kTable | 0, 0, 2, Control(0, 2), {0, 1, 1, 0, 2, 1}, ErrBadCodeData},
+        // Without a table the colours are the values of the depth, here 1 bit, whose entry 0 both readers show black.
+        {"no table", 0, 0, 2, two, {0, 0, 0, 0, 2, 0}, StatusOk},
+        {"no table, another index is transparent", 0, 0, 2, two, {0, 0, 0, 0, 3, 0}, ErrBadCodeData},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes("plain.gif", TwoByThree(c.screen, c.image, c.before, c.pixels, c.rootBits));
+        WriteFileBytes("interlaced.gif", TwoByThree(c.screen, c.image | kInterlaced, c.before, c.pixels, c.rootBits));
+        MustRun(pillow + "plain.gif interlaced.gif");
+        const Image plain = ParsePnm(ReadFileBytes("plain.gif.ppm"));
+        const Image interlaced = ParsePnm(ReadFileBytes("interlaced.gif.ppm"));
+        // Pillow too takes that pixel for the transparent one exactly when it is no damage.
+        EXPECT_EQ(ParsePnm(ReadFileBytes("plain.gif.pgm")).At(0, 2) == RGB(0, 0, 0), c.status == StatusOk);
+
+        const std::pair<Decoded, Image> decodes[] = {{Streamed("plain.gif"), plain},
+                                                     {Streamed("plain.gif", 4, 6), Doubled(plain)},
+                                                     {Stored("plain.gif"), plain},
+                                                     {Stored("interlaced.gif"), interlaced},
+                                                     {Stored("interlaced.gif", LoadFlagGifWhole), interlaced}};
+        for (const auto& [decoded, shown] : decodes) {
+            EXPECT_EQ(decoded.status, c.status);
+            if (c.status == StatusOk) {
+                EXPECT_EQ(decoded.shown, shown);
+            }
+        }
+        // Damage comes after the rows before it.
+        if (c.status != StatusOk) {
+            EXPECT_EQ(decodes[0].first.shown, (Image{2, 2, {plain.pixels.begin(), plain.pixels.begin() + 4}}));
+        }
+    }
+}
+
+TEST(Gif, OnlyTheControlExtensionJustBeforeTheImageCountsAndAMalformedOneIsIgnored) {
+    const File comment = FileBuilder().Text("!").U8({0xFE, 1, 'x', 0});
+    const File plainText = FileBuilder().Text("!").U8({0x01, 12}).PadTo(15).U8({1, 'x', 0});
+    const auto then = [](File first, const File& second) { return File(FileBuilder().Append(first).Append(second)); };
+    const auto control = [](std::initializer_list<int> blocks) {
+        return File(FileBuilder().Text("!").U8({0xF9}).U8(blocks));
+    };
+    // Its pixel (0, 2) is `value`, which shows as entry `entry` of the screen's table of two, or is damage.
+    const struct {
+        const char* what;
+        File before;
+        int value, entry;
+    } cases[] = {
+        {"other extensions between", then(Control(kTransparent, 2), comment), 2, 0},
+        // Pillow and ImageMagick give the image this one too, but it governs the text that follows it (GIF89a, 23).
+        {"a plain text extension takes it", then(Control(kTransparent, 2), plainText), 2, -1},
+        {"the nearest of two", then(Control(kTransparent, 3), Control(kTransparent, 2)), 2, 0},
+        {"the nearest of two names none", then(Control(kTransparent, 2), Control(0, 2)), 2, -1},
+        {"transparency is ignored within the table", Control(kTransparent, 1), 1, 1},
+        {"a longer block has its fields first", control({5, kTransparent, 0, 0, 2, 9, 0}), 2, 0},
+        {"more blocks are skipped", control({4, kTransparent, 0, 0, 2, 1, 7, 0}), 2, 0},
+        {"a shorter block names no index", control({3, kTransparent, 0, 0, 0}), 2, -1},
+        {"and is no damage", control({3, kTransparent, 0, 0, 0}), 1, 1},
+        {"nor is one without data", control({0}), 1, 1},
+    };
+    for (const auto& [what, before, value, entry] : cases) {
+        SCOPED_TRACE(what);
+        WriteFileBytes("in.gif", TwoByThree(kTable | 0, 0, before, {0, 1, 1, 0, static_cast<uint8_t>(value), 1}, 2));
+        const Decoded streamed = Streamed("in.gif");
+        EXPECT_EQ(streamed.status, entry < 0 ? ErrBadCodeData : StatusOk);
+        if (entry >= 0 && streamed.status == StatusOk) {
+            EXPECT_EQ(streamed.shown.At(0, 2), RGB(entry, 100, 200));
+        }
+    }
+
+    // A file that ends inside the extension is short, wherever it ends.
+    const File whole = TwoByThree(kTable | 0, 0, Control(kTransparent, 2), {0, 1, 1, 0, 2, 1}, 2);
+    for (size_t size = 20; size < 27; ++size) {
+        WriteFileBytes("in.gif", std::span(whole).first(size));
+        EXPECT_EQ(Streamed("in.gif").status, ErrRead) << size;
     }
 }
 

@@ -218,7 +218,7 @@ TEST(Twain, CancellingLeavesTheRecordAndAQuitIsPassedOn) {
     EXPECT_EQ(message.wParam, 42u);
     EXPECT_EQ(ImageOf(bitmap), Picture(2));
 
-    // Calling off a transfer in strips part way fails it, as the source's condition says, and leaves no picture.
+    // Calling off a transfer in strips part way fails it, with the manager's condition, and leaves no picture.
     scanner.batches = {{{Picture()}}};
     scanner.intercept = [strips = 0](Data data, Message, void*) mutable {
         return data == Data::ImageMemXfer && ++strips == 2 ? std::optional(Result::Cancel) : std::nullopt;
