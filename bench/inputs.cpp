@@ -57,7 +57,8 @@ const Raster& Page() {
 }
 
 test::Bitmap PhotoBitmap(const Raster& photo, int order, int view) {
-    return ToBitmap(order == OrderRgb ? photo : WithRedAndBlueSwapped(photo), 24, order, nullptr, view);
+    if (order == OrderRgb) return ToBitmap(photo, 24, order, nullptr, view);
+    return ToBitmap(WithRedAndBlueSwapped(photo), 24, order, nullptr, view);
 }
 
 test::Bitmap PageBitmap(int view) {
