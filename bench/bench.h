@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <source_location>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "support/pictures.h"
@@ -36,9 +39,19 @@ public:
         int64_t bytes = 0;
     };
 
+    // For a row that writes a file or a compressed stream: the bytes that each side wrote.
+    void Wrote(size_t ours, size_t peer) { written_ = {ours, peer}; }
+    const std::optional<std::pair<size_t, size_t>>& Written() const { return written_; }
+
+    // For a row that chooses its peer as it runs, such as a preset that fits the input.
+    void NamePeer(std::string name) { peerName_ = std::move(name); }
+    const std::string& PeerName() const { return peerName_; }
+
 private:
     Cost ours_;
     Cost peer_;
+    std::optional<std::pair<size_t, size_t>> written_;
+    std::string peerName_;
 };
 
 // What the program holds in malloc's blocks, which hold the stand-in's global memory and mappings too: the bytes held
@@ -59,6 +72,9 @@ struct Workload {
 // Ends the benchmark if a call failed or an output is wrong.
 void Require(bool condition, std::source_location where = std::source_location::current());
 
+// A line to print after the table, for what a row measures beside the time.
+void Note(std::string line);
+
 // Rows from the top down, without padding.
 struct Raster {
     int width = 0;
@@ -69,14 +85,16 @@ struct Raster {
     std::span<const uint8_t> Row(int y) const { return std::span(bytes).subspan(y * stride, stride); }
 };
 
-// A photograph of 2560 x 1600 as R, G, B bytes; also photo.ppm in the working folder.
+// Photographs of 2560 x 1600 as R, G, B bytes. The smooth one, a macro shot against soft focus, is also photo.ppm in
+// the working folder; the busy one, full of edges and fine texture, is busy.ppm.
 const Raster& Photo();
+const Raster& BusyPhoto();
 
 // An A4 page of text at 300 dpi, 8 pixels to the byte from the top bit, 1 for black; also page.pbm.
 const Raster& Page();
 
-// The same two as new bitmaps. The page's palette is white, black.
-test::Bitmap PhotoBitmap(int order = OrderBgr, int view = ViewBottomUp);
+// The same as new bitmaps. The page's palette is white, black.
+test::Bitmap PhotoBitmap(const Raster& photo, int order = OrderBgr, int view = ViewBottomUp);
 test::Bitmap PageBitmap(int view = ViewBottomUp);
 
 }  // namespace mivo::bench

@@ -1,15 +1,15 @@
 #include "bench.h"
-#include "leptonica_peer.h"
+#include "freeimage_peer.h"
 #include "support/format_cases.h"
 
 namespace mivo::bench {
 namespace {
 
-const Workload kLoad("load a 24-bit BMP", "Leptonica", 1.0, [](Race& race) {
-    test::Bitmap photo = PhotoBitmap();
+const Workload kLoad("load a 24-bit BMP", "FreeImage", 1.0, [](Race& race) {
+    test::Bitmap photo = PhotoBitmap(Photo());
     const test::File file = test::Saved(photo, FmtBmp);
     test::Bitmap ours;
-    OwnedPix theirs;
+    OwnedDib theirs;
     race.Run({
         .prepare =
             [&] {
@@ -17,32 +17,32 @@ const Workload kLoad("load a 24-bit BMP", "Leptonica", 1.0, [](Race& race) {
                 theirs.reset();
             },
         .ours = [&] { Require(test::Load(file, ours) == StatusOk); },
-        .peer = [&] { theirs.reset(pixReadMemBmp(file.data(), file.size())); },
+        .peer = [&] { theirs = LoadPeerBmp(file); },
     });
-    Require(theirs && test::StorageOf(ours) == test::StorageOf(photo));
+    const test::File rows = test::StorageOf(photo);
+    Require(test::StorageOf(ours) == rows && theirs && std::ranges::equal(PeerRows(*theirs), rows));
 });
 
-const Workload kSave("save a 24-bit BMP", "Leptonica", 1.0, [](Race& race) {
-    test::Bitmap photo = PhotoBitmap();
-    const test::File file = test::Saved(photo, FmtBmp);
-    const OwnedPix pix(pixReadMemBmp(file.data(), file.size()));
+const Workload kSave("save a 24-bit BMP", "FreeImage", 1.0, [](Race& race) {
+    test::Bitmap photo = PhotoBitmap(Photo());
+    const OwnedDib dib = LoadPeerBmp(test::Saved(photo, FmtBmp));
+    Require(dib != nullptr);
+    unsigned size = 0;
     race.Run({
         .ours =
             [&] {
                 HGLOBAL block = nullptr;
-                unsigned size = 0;
                 Require(MV_SaveBitmapMemory(&block, &photo, FmtBmp, 24, 0, &size) == StatusOk);
                 GlobalFree(block);
             },
-        .peer =
-            [&] {
-                l_uint8* block = nullptr;
-                size_t size = 0;
-                Require(pixWriteMemBmp(&block, &size, pix.get()) == 0);
-                lept_free(block);
-            },
+        .peer = [&] { Require(SavePeerBmp(*dib) > 0); },
     });
-    Require(test::Shown(file) == test::ImageOf(photo));
+    const test::File ours = test::Saved(photo, FmtBmp, 24);
+    test::File theirs;
+    SavePeerBmp(*dib, &theirs);
+    race.Wrote(size, theirs.size());
+    Require(ours.size() == size && test::Shown(ours) == test::ImageOf(photo) &&
+            test::Shown(theirs) == test::ImageOf(photo));
 });
 
 }  // namespace

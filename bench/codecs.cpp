@@ -1,5 +1,8 @@
 #include <lzma.h>
 
+#include <filesystem>
+#include <string>
+
 #include "libtiff_peer.h"
 #include "support/format_cases.h"
 #include "support/stream_end.h"
@@ -31,11 +34,11 @@ File Decompress(test::StreamEnd& end, const Raster& like) {
     return rows;
 }
 
-File PeerCompress(const File& bytes) {
+File PeerCompress(const File& bytes, uint32_t preset = kLzmaPreset) {
     File packed(lzma_stream_buffer_bound(bytes.size()));
     size_t size = 0;
-    Require(lzma_easy_buffer_encode(kLzmaPreset, LZMA_CHECK_NONE, nullptr, bytes.data(), bytes.size(), packed.data(),
-                                    &size, packed.size()) == LZMA_OK);
+    Require(lzma_easy_buffer_encode(preset, LZMA_CHECK_NONE, nullptr, bytes.data(), bytes.size(), packed.data(), &size,
+                                    packed.size()) == LZMA_OK);
     packed.resize(size);
     return packed;
 }
@@ -50,23 +53,43 @@ File PeerDecompress(const File& packed, size_t size) {
     return bytes;
 }
 
-const Workload kCompress("lossless compress", "liblzma", 1.0, [](Race& race) {
-    test::StreamEnd end(kBufferSize);
-    race.Run({.ours = [&] { end.stream = Compress(Photo()); }, .peer = [] { PeerCompress(Photo().bytes); }});
-    Require(Decompress(end, Photo()) == Photo().bytes);
-});
+// The fastest preset that packs the photograph into no more bytes than we do, or the last when none does: each preset
+// is slower than the one before.
+uint32_t PresetAsSmall(const Raster& photo, size_t size) {
+    uint32_t preset = 0;
+    while (preset < 9 && PeerCompress(photo.bytes, preset).size() > size) ++preset;
+    return preset;
+}
 
-const Workload kDecompress("lossless decompress", "liblzma", 2.0, [](Race& race) {
-    test::StreamEnd end(kBufferSize, Compress(Photo()));
-    const File packed = PeerCompress(Photo().bytes);
+void RaceToCompress(Race& race, const Raster& photo) {
+    test::StreamEnd end(kBufferSize);
+    const uint32_t preset = PresetAsSmall(photo, Compress(photo).size());
+    race.NamePeer("liblzma preset " + std::to_string(preset));
+    File theirs;
+    race.Run(
+        {.ours = [&] { end.stream = Compress(photo); }, .peer = [&] { theirs = PeerCompress(photo.bytes, preset); }});
+    race.Wrote(end.stream.size(), theirs.size());
+    Require(Decompress(end, photo) == photo.bytes && PeerDecompress(theirs, photo.bytes.size()) == photo.bytes);
+}
+
+void RaceToDecompress(Race& race, const Raster& photo) {
+    test::StreamEnd end(kBufferSize, Compress(photo));
+    const File packed = PeerCompress(photo.bytes);
     File ours;
     File theirs;
     race.Run({
-        .ours = [&] { ours = Decompress(end, Photo()); },
-        .peer = [&] { theirs = PeerDecompress(packed, Photo().bytes.size()); },
+        .ours = [&] { ours = Decompress(end, photo); },
+        .peer = [&] { theirs = PeerDecompress(packed, photo.bytes.size()); },
     });
-    Require(ours == Photo().bytes && theirs == ours);
-});
+    Require(ours == photo.bytes && theirs == ours);
+}
+
+const Workload kCompress("lossless compress", "liblzma", 1.0, [](Race& race) { RaceToCompress(race, Photo()); });
+const Workload kCompressBusy("lossless compress, busy", "liblzma", 1.0,
+                             [](Race& race) { RaceToCompress(race, BusyPhoto()); });
+const Workload kDecompress("lossless decompress", "liblzma", 2.0, [](Race& race) { RaceToDecompress(race, Photo()); });
+const Workload kDecompressBusy("lossless decompress, busy", "liblzma", 2.0,
+                               [](Race& race) { RaceToDecompress(race, BusyPhoto()); });
 
 const Workload kLoad("bilevel load", "libtiff T.6", 5.0, [](Race& race) {
     test::Bitmap page = PageBitmap();
@@ -88,6 +111,7 @@ const Workload kSave("bilevel save", "libtiff T.6", 5.0, [](Race& race) {
         .ours = [&] { Require(MV_CompressBitmap1Bit(&page, "ours.bilevel", FmtMivoBilevel) == StatusOk); },
         .peer = [] { PeerSave("theirs.tif", Page(), kGroup4); },
     });
+    race.Wrote(std::filesystem::file_size("ours.bilevel"), std::filesystem::file_size("theirs.tif"));
     Require(test::Shown(test::ReadFileBytes("ours.bilevel")) == test::ImageOf(page));
 });
 

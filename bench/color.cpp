@@ -1,4 +1,6 @@
 // Reducing the depth of a photograph.
+#include <cstdio>
+
 #include "bench.h"
 #include "leptonica_peer.h"
 
@@ -22,7 +24,7 @@ test::Image ImageOf(PIX* pix) {
 }
 
 void Optimise(Race& race) {
-    test::Bitmap photo = PhotoBitmap();
+    test::Bitmap photo = PhotoBitmap(Photo());
     const OwnedPix photoPix = PhotoPix();
     test::Bitmap ours;
     OwnedPix theirs;
@@ -36,8 +38,13 @@ void Optimise(Race& race) {
         .peer = [&] { theirs.reset(pixMedianCutQuant(photoPix.get(), TRUE)); },
     });
     const test::Image original = test::ImageOf(photo);
+    const double psnr = Psnr(test::ImageOf(ours), original);
+    const double peerPsnr = Psnr(ImageOf(theirs.get()), original);
+    char note[128];
+    std::snprintf(note, sizeof note, "Optimised palette: PSNR %.1f dB, Leptonica's %.1f dB.", psnr, peerPsnr);
+    Note(note);
     constexpr double kSlackDecibels = 3;  // our entries have five bits a channel
-    Require(Psnr(test::ImageOf(ours), original) > Psnr(ImageOf(theirs.get()), original) - kSlackDecibels);
+    Require(psnr > peerPsnr - kSlackDecibels);
 }
 
 void ToGrey(Race& race) {
@@ -45,7 +52,7 @@ void ToGrey(Race& race) {
     test::Bitmap ours;
     OwnedPix theirs;
     const auto restore = [&] {
-        ours = PhotoBitmap();
+        ours = PhotoBitmap(Photo());
         theirs.reset();
     };
     race.Run({

@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "libtiff_peer.h"
 
 namespace mivo::bench {
@@ -26,6 +28,7 @@ const Workload kSave("TIFF T.6 save", "libtiff", 1.0, [](Race& race) {
         .ours = [&] { Require(MV_SaveBitmap("ours.tif", &page, FmtTiffFaxG4, 1, 0) == StatusOk); },
         .peer = [&] { PeerSave("theirs.tif", Page(), kGroup4); },
     });
+    race.Wrote(std::filesystem::file_size("ours.tif"), std::filesystem::file_size("theirs.tif"));
     Require(PeerLoad("ours.tif") == PeerLoad("theirs.tif"));
 });
 

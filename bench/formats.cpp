@@ -40,11 +40,10 @@ Pixels LoadGif(Unread file) {
     return pixels;
 }
 
-File SaveGif(File& pixels) {
+File SaveGif(const Raster& photo, File& pixels) {
     const auto write = [](GifFileType* gif, const uint8_t* bytes, int size) {
         return Append(gif->UserData, bytes, size);
     };
-    const Raster& photo = Photo();
     File file;
     GifFileType* gif = EGifOpen(&file, write, nullptr);
     GifColorType colors[256] = {};
@@ -69,9 +68,8 @@ Pixels LoadPng(Unread file) {
     return pixels;
 }
 
-File SavePng(File& pixels) {
+File SavePng(const Raster& photo, File& pixels) {
     const auto write = [](png_structp p, uint8_t* bytes, size_t count) { Append(png_get_io_ptr(p), bytes, count); };
-    const Raster& photo = Photo();
     File file;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -85,16 +83,16 @@ File SavePng(File& pixels) {
 }
 
 // The photograph as it comes back from a file. Its rows are from the top down, and need no padding.
-test::Bitmap PhotoAs(int format, int bits) {
-    test::Bitmap photo = PhotoBitmap();
+test::Bitmap PhotoAs(const Raster& raster, int format, int bits) {
+    test::Bitmap photo = PhotoBitmap(raster);
     test::Bitmap loaded;
     Require(test::Load(test::Saved(photo, format, bits), loaded) == StatusOk);
     return loaded;
 }
 
-template <int Format, int Bits, Pixels (*PeerLoad)(Unread)>
+template <int Format, int Bits, Pixels (*PeerLoad)(Unread), const Raster& (*Photograph)()>
 void RaceToLoad(Race& race) {
-    test::Bitmap photo = PhotoBitmap();
+    test::Bitmap photo = PhotoBitmap(Photograph());
     const File file = test::Saved(photo, Format, Bits);
     test::Bitmap ours;
     Pixels theirs;
@@ -110,22 +108,30 @@ void RaceToLoad(Race& race) {
     Require(std::ranges::equal(test::StorageOf(ours), std::span(theirs.get(), ours.ImageSize)));
 }
 
-template <int Format, int Bits, File (*PeerSave)(File&)>
+template <int Format, int Bits, File (*PeerSave)(const Raster&, File&), const Raster& (*Photograph)()>
 void RaceToSave(Race& race) {
-    test::Bitmap photo = PhotoAs(Format, Bits);
+    test::Bitmap photo = PhotoAs(Photograph(), Format, Bits);
     File pixels = test::StorageOf(photo);
     File ours;
     File theirs;
-    race.Run({.ours = [&] { ours = test::Saved(photo, Format); }, .peer = [&] { theirs = PeerSave(pixels); }});
+    race.Run({
+        .ours = [&] { ours = test::Saved(photo, Format); },
+        .peer = [&] { theirs = PeerSave(Photograph(), pixels); },
+    });
+    race.Wrote(ours.size(), theirs.size());
     for (const File& file : {ours, theirs}) {
         Require(test::Load(file, photo) == StatusOk && test::StorageOf(photo) == pixels);
     }
 }
 
-const Workload kGifLoad("load a GIF", "giflib", 0.7, RaceToLoad<FmtGif, 8, LoadGif>);
-const Workload kGifSave("save a GIF", "giflib", 1.0, RaceToSave<FmtGif, 8, SaveGif>);
-const Workload kPngLoad("load a PNG", "libpng", 1.1, RaceToLoad<FmtPng, 24, LoadPng>);
-const Workload kPngSave("save a PNG", "libpng", 1.1, RaceToSave<FmtPng, 24, SavePng>);
+const Workload kGifLoad("load a GIF", "giflib", 0.7, RaceToLoad<FmtGif, 8, LoadGif, Photo>);
+const Workload kGifLoadBusy("load a GIF, busy", "giflib", 0.7, RaceToLoad<FmtGif, 8, LoadGif, BusyPhoto>);
+const Workload kGifSave("save a GIF", "giflib", 1.0, RaceToSave<FmtGif, 8, SaveGif, Photo>);
+const Workload kGifSaveBusy("save a GIF, busy", "giflib", 1.0, RaceToSave<FmtGif, 8, SaveGif, BusyPhoto>);
+const Workload kPngLoad("load a PNG", "libpng", 1.1, RaceToLoad<FmtPng, 24, LoadPng, Photo>);
+const Workload kPngLoadBusy("load a PNG, busy", "libpng", 1.1, RaceToLoad<FmtPng, 24, LoadPng, BusyPhoto>);
+const Workload kPngSave("save a PNG", "libpng", 1.1, RaceToSave<FmtPng, 24, SavePng, Photo>);
+const Workload kPngSaveBusy("save a PNG, busy", "libpng", 1.1, RaceToSave<FmtPng, 24, SavePng, BusyPhoto>);
 
 }  // namespace
 }  // namespace mivo::bench

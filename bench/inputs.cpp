@@ -46,14 +46,19 @@ const Raster& Photo() {
     return photo;
 }
 
+const Raster& BusyPhoto() {
+    static const Raster photo = ReadRaster("busy.ppm", 24);
+    return photo;
+}
+
 const Raster& Page() {
     static const Raster page = ReadRaster("page.pbm", 1);
     return page;
 }
 
-test::Bitmap PhotoBitmap(int order, int view) {
-    static const Raster blueFirst = WithRedAndBlueSwapped(Photo());
-    return ToBitmap(order == OrderRgb ? Photo() : blueFirst, 24, order, nullptr, view);
+test::Bitmap PhotoBitmap(const Raster& photo, int order, int view) {
+    if (order == OrderRgb) return ToBitmap(photo, 24, order, nullptr, view);
+    return ToBitmap(WithRedAndBlueSwapped(photo), 24, order, nullptr, view);
 }
 
 test::Bitmap PageBitmap(int view) {

@@ -69,8 +69,8 @@ test::Bitmap PeerLoad(const test::File& file) {
     return bitmap;
 }
 
-void RaceLoading(Race& race, Scans scans) {
-    const test::File file = PeerSave(Photo(), scans);
+void RaceToLoad(Race& race, const Raster& photo, Scans scans) {
+    const test::File file = PeerSave(photo, scans);
     test::Bitmap ours, theirs;
     race.Run({
         .prepare = [&] { ours = {}, theirs = {}; },
@@ -80,23 +80,32 @@ void RaceLoading(Race& race, Scans scans) {
     Require(test::MaxDifference(test::ImageOf(ours), test::ImageOf(theirs)) <= 4);
 }
 
-const Workload kLoad("jpeg baseline 4:2:0 load", "libjpeg-turbo", 1.5,
-                     [](Race& race) { RaceLoading(race, Scans::Baseline); });
-
-const Workload kProgressive("jpeg progressive load", "libjpeg-turbo", 1.25,
-                            [](Race& race) { RaceLoading(race, Scans::Progressive); });
-
-const Workload kSave("jpeg baseline 4:2:0 save", "libjpeg-turbo", 2.0, [](Race& race) {
-    test::Bitmap photo = PhotoBitmap();
+void RaceToSave(Race& race, const Raster& photo) {
+    test::Bitmap bitmap = PhotoBitmap(photo);
     test::File ours, theirs;
     race.Run({
-        .ours = [&] { ours = test::Saved(photo, FmtJfif2x2, 24, kQuality); },
-        .peer = [&] { theirs = PeerSave(Photo(), Scans::Baseline); },
+        .ours = [&] { ours = test::Saved(bitmap, FmtJfif2x2, 24, kQuality); },
+        .peer = [&] { theirs = PeerSave(photo, Scans::Baseline); },
     });
-    const test::Image original = test::ImageOf(photo);
+    race.Wrote(ours.size(), theirs.size());
+    const test::Image original = test::ImageOf(bitmap);
     test::Bitmap fromOurs = PeerLoad(ours), fromTheirs = PeerLoad(theirs);
     Require(test::Psnr(test::ImageOf(fromOurs), original) > test::Psnr(test::ImageOf(fromTheirs), original) - 0.3);
-});
+}
+
+const Workload kLoad("jpeg baseline 4:2:0 load", "libjpeg-turbo", 1.5,
+                     [](Race& race) { RaceToLoad(race, Photo(), Scans::Baseline); });
+const Workload kLoadBusy("jpeg baseline 4:2:0 load, busy", "libjpeg-turbo", 1.5,
+                         [](Race& race) { RaceToLoad(race, BusyPhoto(), Scans::Baseline); });
+
+const Workload kProgressive("jpeg progressive load", "libjpeg-turbo", 1.25,
+                            [](Race& race) { RaceToLoad(race, Photo(), Scans::Progressive); });
+const Workload kProgressiveBusy("jpeg progressive load, busy", "libjpeg-turbo", 1.25,
+                                [](Race& race) { RaceToLoad(race, BusyPhoto(), Scans::Progressive); });
+
+const Workload kSave("jpeg baseline 4:2:0 save", "libjpeg-turbo", 2.0, [](Race& race) { RaceToSave(race, Photo()); });
+const Workload kSaveBusy("jpeg baseline 4:2:0 save, busy", "libjpeg-turbo", 2.0,
+                         [](Race& race) { RaceToSave(race, BusyPhoto()); });
 
 }  // namespace
 }  // namespace mivo::bench

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <opencv2/core/utility.hpp>
+#include <string>
 #include <string_view>
 
 #include "bench.h"
@@ -20,6 +21,11 @@ constexpr double kEnoughMilliseconds = 2000;
 std::vector<const Workload*>& Workloads() {
     static std::vector<const Workload*> workloads;
     return workloads;
+}
+
+std::vector<std::string>& Notes() {
+    static std::vector<std::string> notes;
+    return notes;
 }
 
 // Whether the name holds the filter, in capitals or not: "gif" finds "load a GIF".
@@ -69,13 +75,23 @@ void KeepFreedMemory() {
     mallopt(M_TRIM_THRESHOLD, INT32_MAX);
 }
 
+std::string Kilobytes(size_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", bytes / 1024.0);
+    return text;
+}
+
 void PrintRow(const Workload& workload) {
     Race race;
     workload.run(race);
     const double ratio = race.OurMilliseconds() / race.PeerMilliseconds();
-    std::printf("| %s | %.2f | %s | %.2f | %.2f | %.2f | %.1f | %.1f |\n", workload.name, race.OurMilliseconds(),
-                workload.peer, race.PeerMilliseconds(), ratio, workload.limit, Megabytes(race.OurPeakBytes()),
-                Megabytes(race.PeerPeakBytes()));
+    const std::string peer = race.PeerName().empty() ? workload.peer : race.PeerName();
+    const auto& written = race.Written();
+    const std::string ours = written ? Kilobytes(written->first) : "-";
+    const std::string theirs = written ? Kilobytes(written->second) : "-";
+    std::printf("| %s | %.2f | %s | %.2f | %.2f | %.2f | %.1f | %.1f | %s | %s |\n", workload.name,
+                race.OurMilliseconds(), peer.c_str(), race.PeerMilliseconds(), ratio, workload.limit,
+                Megabytes(race.OurPeakBytes()), Megabytes(race.PeerPeakBytes()), ours.c_str(), theirs.c_str());
     std::fflush(stdout);
 }
 
@@ -102,6 +118,10 @@ Workload::Workload(const char* workloadName, const char* peerName, double highes
     Workloads().push_back(this);
 }
 
+void Note(std::string line) {
+    Notes().push_back(std::move(line));
+}
+
 void Require(bool condition, std::source_location where) {
     if (condition) return;
     std::fprintf(stderr, "%s:%u: a call failed or an output is wrong\n", where.file_name(), where.line());
@@ -116,9 +136,12 @@ int main(int argc, char** argv) {
     KeepFreedMemory();
     cv::setNumThreads(0);
     std::puts(
-        "| workload | ms | peer | peer ms | ratio | limit | MB | peer MB |\n|---|---:|---|---:|---:|---:|---:|---:|");
+        "| workload | ms | peer | peer ms | ratio | limit | MB | peer MB | KB out | peer KB out |\n"
+        "|---|---:|---|---:|---:|---:|---:|---:|---:|---:|");
     for (const Workload* workload : Workloads()) {
         if (Contains(workload->name, filter)) PrintRow(*workload);
     }
+    if (!Notes().empty()) std::puts("");
+    for (const std::string& note : Notes()) std::puts(note.c_str());
     return EXIT_SUCCESS;
 }

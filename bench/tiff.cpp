@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "libtiff_peer.h"
 
 namespace mivo::bench {
@@ -5,8 +7,8 @@ namespace {
 
 constexpr TiffCoding kLzw = {8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW};
 
-const Workload kLzwLoad("TIFF LZW load", "libtiff", 1.0, [](Race& race) {
-    PeerSave("theirs.tif", Photo(), kLzw);
+void RaceToLoad(Race& race, const Raster& photo) {
+    PeerSave("theirs.tif", photo, kLzw);
     test::Bitmap bitmap;
     std::vector<uint8_t> pixels;
     race.Run({
@@ -18,17 +20,23 @@ const Workload kLzwLoad("TIFF LZW load", "libtiff", 1.0, [](Race& race) {
         .ours = [&] { Require(MV_LoadTIFBitmap("theirs.tif", &bitmap) == StatusOk); },
         .peer = [&] { pixels = PeerLoad("theirs.tif"); },
     });
-    Require(test::StorageOf(bitmap) == Photo().bytes && pixels == Photo().bytes);
-});
+    Require(test::StorageOf(bitmap) == photo.bytes && pixels == photo.bytes);
+}
 
-const Workload kLzwSave("TIFF LZW save", "libtiff", 1.0, [](Race& race) {
-    test::Bitmap bitmap = PhotoBitmap();
+void RaceToSave(Race& race, const Raster& photo) {
+    test::Bitmap bitmap = PhotoBitmap(photo);
     race.Run({
         .ours = [&] { Require(MV_SaveTIFBitmap("ours.tif", &bitmap, 24, TiffKindLzw) == StatusOk); },
-        .peer = [&] { PeerSave("theirs.tif", Photo(), kLzw); },
+        .peer = [&] { PeerSave("theirs.tif", photo, kLzw); },
     });
-    Require(PeerLoad("ours.tif") == Photo().bytes);
-});
+    race.Wrote(std::filesystem::file_size("ours.tif"), std::filesystem::file_size("theirs.tif"));
+    Require(PeerLoad("ours.tif") == photo.bytes);
+}
+
+const Workload kLzwLoad("TIFF LZW load", "libtiff", 1.0, [](Race& race) { RaceToLoad(race, Photo()); });
+const Workload kLzwLoadBusy("TIFF LZW load, busy", "libtiff", 1.0, [](Race& race) { RaceToLoad(race, BusyPhoto()); });
+const Workload kLzwSave("TIFF LZW save", "libtiff", 1.0, [](Race& race) { RaceToSave(race, Photo()); });
+const Workload kLzwSaveBusy("TIFF LZW save, busy", "libtiff", 1.0, [](Race& race) { RaceToSave(race, BusyPhoto()); });
 
 }  // namespace
 }  // namespace mivo::bench

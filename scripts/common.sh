@@ -5,6 +5,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/mivo
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 photograph=/usr/share/backgrounds/mate/nature/TwoWings.jpg # 2560 x 1600, from mate-backgrounds
+busy_photograph=/usr/share/backgrounds/mate/abstract/Elephants_3840x2160.jpg # the same package
 
 # Debian's own programs, not others of the same name: only its python3 has Pillow, only its convert is ImageMagick.
 export PATH=/usr/bin:/bin:$PATH
@@ -16,11 +17,13 @@ host_packages=(g++ clang-19 libclang-rt-19-dev lld-19 llvm-19 libpng-dev)
 lint_packages=(git g++ clang-format-19 clang-tidy-19 libpng-dev g++-mingw-w64-i686-posix)
 format_tool_packages=(libtiff-tools libjpeg-turbo-progs netpbm imagemagick python3-pil ghostscript fonts-dejavu-core
     mate-backgrounds)
-bench_packages=(g++ libjpeg-dev libtiff-dev libgif-dev libpng-dev liblzma-dev libleptonica-dev libopencv-imgproc-dev)
+bench_packages=(g++ libjpeg-dev libtiff-dev libgif-dev libpng-dev liblzma-dev libleptonica-dev libopencv-imgproc-dev
+    libfreeimage-dev)
 # The same peers for i386, to time the 32-bit build against. Leptonica's and OpenCV's -dev packages do not install
 # beside the amd64 ones: their libraries alone, with the amd64 headers.
 bench32_packages=(gcc-multilib g++-multilib libjpeg62-turbo-dev:i386 libtiff-dev:i386 libgif-dev:i386 libpng-dev:i386
-    zlib1g-dev:i386 liblzma-dev:i386 liblept5:i386 libopencv-core406:i386 libopencv-imgproc406:i386)
+    zlib1g-dev:i386 liblzma-dev:i386 liblept5:i386 libopencv-core406:i386 libopencv-imgproc406:i386
+    libfreeimage-dev:i386)
 
 die() {
     echo "$*" >&2
