@@ -14,14 +14,16 @@ else()
 endif()
 
 # The DLL's code generation, which the 32-bit benchmark shares. SSE2 is the floor, and arithmetic on doubles rounds as
-# on the host.
+# on the host. Callers align the stack to 4 bytes only, so a function that keeps 16-byte data on it realigns it. GCC
+# for Windows stores outgoing arguments rather than pushing them; GCC for 32-bit Linux is told so. -mstackrealign
+# turns the STV pass off, but GCC for 32-bit Linux turns it back on in functions with gnu::target("avx2"), and then
+# inlines nothing into them whose options differ: -mno-stv keeps the AVX2 copies of the loops. The DLL's code is the
+# same with or without the last two.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-msse2;-mfpmath=sse>")
+    set(generation -msse2 -mfpmath=sse -mstackrealign -mno-stv -maccumulate-outgoing-args)
+    add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:${generation}>")
 endif()
 if(WIN32)
-    # Callers align the stack to 4 bytes only. Not on 32-bit Linux, which keeps it at 16: there GCC takes the option
-    # to forbid inlining into the AVX2 copies of a loop, which would then run the SSE2 code.
-    add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-mstackrealign>)
     add_compile_definitions($<$<COMPILE_LANGUAGE:CXX>:NOMINMAX> $<$<COMPILE_LANGUAGE:CXX>:WIN32_LEAN_AND_MEAN>)
     add_link_options(-static)
 elseif(CMAKE_SIZEOF_VOID_P EQUAL 4)

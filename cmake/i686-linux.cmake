@@ -1,4 +1,5 @@
-# 32-bit Linux, for the benchmark: the DLL's sources with its code generation, against Debian's i386 libraries.
+# 32-bit Linux, for the benchmark: the DLL's sources with its code generation, against peers built as a 32-bit Windows
+# program links them (scripts/peers32), and Debian's i386 OpenCV.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
@@ -9,7 +10,5 @@ set(CMAKE_CXX_FLAGS_INIT -m32)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -m32)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT -m32)
 
-# Where an i386 compiler of Debian's would look, and GCC's -m32 does not: libjpeg's and libtiff's headers differ there.
+# Where Debian's i386 libraries lie, which GCC's -m32 does not search.
 set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
-set(CMAKE_C_STANDARD_INCLUDE_DIRECTORIES /usr/include/i386-linux-gnu)
-set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES /usr/include/i386-linux-gnu)

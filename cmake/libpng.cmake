@@ -1,18 +1,28 @@
-# Provides PNG::PNG and ZLIB::ZLIB; for Windows both are static, so that the DLL stands alone.
-if(NOT WIN32)
+# Provides PNG::PNG and ZLIB::ZLIB. The DLL links both statically, so that it stands alone, and builds libpng from
+# Debian's sources, with its SSE2 code. So does the 32-bit benchmark, over the zlib that its peers are built with,
+# which it builds first (in MIVO_PEERS). The host builds take Debian's.
+if(NOT WIN32 AND NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
     find_package(PNG REQUIRED)
     return()
 endif()
 
-set(ZLIB_USE_STATIC_LIBS ON)
-find_package(ZLIB REQUIRED)
-find_package(PNG QUIET)
-if(PNG_FOUND)
-    set(PNG_LICENSE /usr/share/doc/libpng-dev/copyright CACHE FILEPATH "The notice of the libpng that was found")
-    return()
+if(WIN32)
+    set(ZLIB_USE_STATIC_LIBS ON)
+    find_package(ZLIB REQUIRED)
+    find_package(PNG QUIET)
+    if(PNG_FOUND)
+        set(PNG_LICENSE /usr/share/doc/libpng-dev/copyright CACHE FILEPATH "The notice of the libpng that was found")
+        return()
+    endif()
+else()
+    set(MIVO_PEERS ${PROJECT_BINARY_DIR}/peers)
+    execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/peers32 ${MIVO_PEERS} COMMAND_ERROR_IS_FATAL ANY)
+    add_library(ZLIB::ZLIB STATIC IMPORTED)
+    set_target_properties(ZLIB::ZLIB PROPERTIES
+        IMPORTED_LOCATION ${MIVO_PEERS}/lib/libz.a INTERFACE_INCLUDE_DIRECTORIES ${MIVO_PEERS}/include)
 endif()
 
-execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/libpng-source
+execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/debian-source libpng1.6
     OUTPUT_VARIABLE PNG_SOURCE_DIR OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(PNG_LICENSE ${PNG_SOURCE_DIR}/LICENSE)
 configure_file(${PNG_SOURCE_DIR}/scripts/pnglibconf.h.prebuilt libpng/pnglibconf.h COPYONLY)

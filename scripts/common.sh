@@ -19,11 +19,10 @@ format_tool_packages=(libtiff-tools libjpeg-turbo-progs netpbm imagemagick pytho
     mate-backgrounds)
 bench_packages=(g++ libjpeg-dev libtiff-dev libgif-dev libpng-dev liblzma-dev libleptonica-dev libopencv-imgproc-dev
     libfreeimage-dev)
-# The same peers for i386, to time the 32-bit build against. Leptonica's and OpenCV's -dev packages do not install
-# beside the amd64 ones: their libraries alone, with the amd64 headers.
-bench32_packages=(gcc-multilib g++-multilib libjpeg62-turbo-dev:i386 libtiff-dev:i386 libgif-dev:i386 libpng-dev:i386
-    zlib1g-dev:i386 liblzma-dev:i386 liblept5:i386 libopencv-core406:i386 libopencv-imgproc406:i386
-    libfreeimage-dev:i386)
+# For the 32-bit table, the peers are built from Debian's sources (scripts/peers32), but for OpenCV and FreeImage:
+# OpenCV's i386 libraries alone, as its -dev packages do not install beside the amd64 ones, with the amd64 headers.
+bench32_packages=(gcc-multilib g++-multilib dpkg-dev nasm autoconf automake libtool libopencv-core406:i386
+    libopencv-imgproc406:i386 libfreeimage-dev:i386)
 
 die() {
     echo "$*" >&2
