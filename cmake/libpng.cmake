@@ -31,6 +31,9 @@ list(FILTER png_sources EXCLUDE REGEX "pngtest\\.c$")
 
 add_library(png STATIC ${png_sources})
 target_compile_definitions(png PRIVATE PNG_INTEL_SSE)
+# At -O2, as libpng's own and Debian's builds are: at -O3 GCC spills more in its SSE2 row filters, and the Paeth filter
+# of 24-bit rows takes 40 % longer in 32-bit code.
+target_compile_options(png PRIVATE -O2)
 target_include_directories(png SYSTEM PUBLIC ${PNG_SOURCE_DIR} ${PROJECT_BINARY_DIR}/libpng)
 target_link_libraries(png PUBLIC ZLIB::ZLIB)
 add_library(PNG::PNG ALIAS png)
