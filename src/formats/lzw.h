@@ -68,7 +68,7 @@ private:
 
     // A string is its prefix, whose length is a multiple of 8, and then up to 8 bytes more; the tail's bytes past
     // them are left over from the prefix's tail, and are written past the string's end. No string is longer than the
-    // table, since each is one byte longer than an earlier one. 16 bytes, so that a code is a shift from its entry.
+    // table, since each is one byte longer than an earlier one. 16 bytes, so that a code finds its entry with a shift.
     struct alignas(8) String {
         uint8_t tail[kTail];
         uint16_t prefix;
@@ -134,8 +134,8 @@ private:
         return code;
     }
 
-    // The codes that each define a string, while the width stays and the chunk lasts, up to a clear or end code.
-    // Once the table is full they come to Decode instead.
+    // The codes that each define a string, while the width stays and the window on the chunk lasts, up to a clear or
+    // end code: all but a few of them. Once the table is full they come to Decode instead.
     static uint8_t* Run(String* table, Cursor& at, unsigned clear, uint8_t* out, const uint8_t* enough) {
         typename Bits::Window bits = at.bits.Open();
         const int width = at.width;
@@ -160,9 +160,10 @@ private:
         return out;
     }
 
-    // Adds the previous string followed by the first byte of this one as `made`, which is the spare entry once the
-    // table is full; and writes this one out. A code that is not in the table yet is taken for that very string.
-    // The entry is copied whole and then gets its byte, which 32-bit code does better than shifting a 64-bit word.
+    // Adds the previous string followed by the first byte of this one as `made`, and writes this one out. A code
+    // that is not in the table yet is taken for that very string. Once the table is full, `made` is a spare entry,
+    // which no code can name. The entry is copied whole and then gets its byte, which 32-bit code does better than
+    // shifting a 64-bit word.
     static uint8_t* Step(const String* table, const String*& previous, String* made, unsigned code, uint8_t* out) {
         const String before = *previous;
         const unsigned used = before.length % kTail;
