@@ -59,6 +59,51 @@ public:
     static constexpr int kWordBits = 8 * sizeof(Word);
     static constexpr int kMostBits = std::min(kWordBits - 8, 32);
 
+    // Codes of up to 25 bits read straight from the source's current chunk, for a loop that reads many: each is one
+    // load, with neither a refill nor a test for the end, and the loop asks beforehand how many the chunk holds.
+    class Window {
+    public:
+        // At least this many codes of `count` bits can be read.
+        size_t Codes(int count) const { return position_ < limit_ ? (limit_ - position_) / count : 0; }
+
+        uint32_t Peek(int count) const {
+            const uint32_t word = LoadUnaligned<uint32_t>(bytes_ + position_ / 8);
+            return kMsb ? (ByteSwap(word) << position_ % 8) >> (32 - count)
+                        : (word >> position_ % 8) & ((uint32_t{1} << count) - 1);
+        }
+
+        void Drop(int count) { position_ += count; }
+
+    private:
+        friend BitReader;
+        Window(const uint8_t* bytes, size_t position, size_t limit)
+            : bytes_(bytes), position_(position), limit_(limit) {}
+
+        const uint8_t* bytes_;
+        size_t position_;  // in bits from bytes_
+        size_t limit_;     // beyond which a code's load would pass the end of the chunk
+    };
+
+    // Where the reader is, as a window; none to read from when some of the bits that it holds came from an earlier
+    // chunk. The reader must not be used until Resume.
+    Window Open() const {
+        const ptrdiff_t held = (count_ + 7) / 8;
+        if (next_ - start_ < held || end_ - next_ + held < 4) return {next_, 0, 0};
+        return {next_ - held, static_cast<size_t>(8 * held - count_), static_cast<size_t>(end_ - next_ + held - 3) * 8};
+    }
+
+    // Goes on after the last code that was read through the window.
+    void Resume(const Window& window) {
+        if (window.limit_ == 0) return;
+        next_ = window.bytes_ + window.position_ / 8;
+        bits_ = 0;
+        count_ = 0;
+        if (const int used = static_cast<int>(window.position_ % 8)) {
+            Refill();
+            Drop(used);
+        }
+    }
+
 private:
     static_assert(std::is_same_v<Word, uint64_t> || std::is_same_v<Word, uint32_t>);
     static constexpr bool kMsb = Order == BitOrder::MsbFirst;
@@ -79,12 +124,14 @@ private:
 
     bool FetchChunk() {
         const ByteView chunk = source_->NextChunk();
+        start_ = chunk.data();
         next_ = chunk.data();
         end_ = next_ + chunk.size();
         return !chunk.empty();
     }
 
     ChunkSource* source_;
+    const uint8_t* start_ = nullptr;
     const uint8_t* next_ = nullptr;
     const uint8_t* end_ = nullptr;
     Word bits_ = 0;

@@ -2,6 +2,8 @@
 // clear code and the end code follow them, and then the strings in the order in which they are defined.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -60,19 +62,21 @@ private:
     static constexpr unsigned kCodes = 1u << Dialect.maxWidth;
     static constexpr unsigned kNoCode = UINT_MAX;
     static constexpr unsigned kTail = 8;
-    static constexpr uint8_t kNoTail[kTail] = {};
     static constexpr size_t kBatch = 8192;
 
     static_assert(Dialect.maxWidth <= Bits::kMostBits);
 
-    // A string is its prefix, whose length is a multiple of 8, and then up to 8 bytes more. No string is longer than
-    // the table, since each is one byte longer than an earlier one.
-    struct String {
+    // A string is its prefix, whose length is a multiple of 8, and then up to 8 bytes more; the tail's bytes past
+    // them are left over from the prefix's tail, and are written past the string's end. No string is longer than the
+    // table, since each is one byte longer than an earlier one. 16 bytes, so that a code finds its entry with a shift.
+    struct alignas(8) String {
         uint8_t tail[kTail];
         uint16_t prefix;
         uint16_t length;
         uint8_t first;
+        uint8_t unused[3];
     };
+    static_assert(sizeof(String) == 16);
 
     // All that changes from code to code.
     struct Cursor {
@@ -91,17 +95,29 @@ private:
         at.previous = kNoCode;
     }
 
-    // Yields at least `wanted` bytes, unless the end code comes first.
+    // Yields at least `wanted` bytes, unless the end code comes first. The codes that define a string in a table
+    // with room for it go through Run; the others come here one at a time.
     ByteView Decode(size_t wanted) {
         Cursor at = cursor_;
         String* const table = table_.data();
         const unsigned clear = ClearCode();
         uint8_t* out = batch_.data();
         for (const uint8_t* enough = at.ended ? out : out + wanted; out < enough;) {
+            if (at.previous != kNoCode && at.next < kCodes) {
+                out = Run(table, at, clear, out, enough);
+                if (out >= enough) break;
+            }
             const unsigned code = at.bits.Read(at.width);
             if (code - clear >= 2) [[likely]] {
-                at.previous = at.previous == kNoCode ? Root(code, clear) : Define(table, at, code);
-                out = Expand(table, table[at.previous], out);
+                if (at.previous == kNoCode) {
+                    at.previous = Root(code, clear);
+                    out = Expand(table, table[code], out);
+                } else {
+                    const String* previous = table + at.previous;
+                    out = Step(table, previous, table + at.next, code, out);
+                    at.previous = previous - table;
+                    Advance(at);
+                }
             } else if (code == clear) {
                 Clear(at);
             } else {
@@ -118,23 +134,56 @@ private:
         return code;
     }
 
-    // Adds the previous string followed by the first byte of this one. A code that is not in the table yet is taken
-    // for that very string. Once the table is full the new string goes to a spare entry, which no code can name.
-    // The tail is copied whole and then gets its byte, which 32-bit code does better than shifting a 64-bit word.
-    static unsigned Define(String* table, Cursor& at, unsigned code) {
-        const String before = table[at.previous];
-        const uint8_t byte = table[code < at.next ? code : at.previous].first;
+    // The codes that each define a string, while the width stays and the window on the chunk lasts, up to a clear or
+    // end code: all but a few of them. Once the table is full they come to Decode instead.
+    static uint8_t* Run(String* table, Cursor& at, unsigned clear, uint8_t* out, const uint8_t* enough) {
+        typename Bits::Window bits = at.bits.Open();
+        const int width = at.width;
+        const unsigned stop = width < Dialect.maxWidth ? (1u << width) - Dialect.earlyChange : kCodes;
+        const String* previous = table + at.previous;
+        String* made = table + at.next;
+        const String* const last = made + std::min<size_t>(bits.Codes(width), stop - at.next);
+        while (made < last && out < enough) {
+            const unsigned code = bits.Peek(width);
+            if (code - clear < 2) [[unlikely]] {
+                break;
+            }
+            bits.Drop(width);
+            out = Step(table, previous, made, code, out);
+            ++made;
+        }
+        at.bits.Resume(bits);
+        const unsigned next = made - table;
+        if (next == stop && at.next < stop) Widen(at);
+        at.previous = previous - table;
+        at.next = next;
+        return out;
+    }
+
+    // Adds the previous string followed by the first byte of this one as `made`, and writes this one out. A code
+    // that is not in the table yet is taken for that very string. Once the table is full, `made` is a spare entry,
+    // which no code can name. The entry is copied whole and then gets its byte, which 32-bit code does better than
+    // shifting a 64-bit word.
+    static uint8_t* Step(const String* table, const String*& previous, String* made, unsigned code, uint8_t* out) {
+        const String before = *previous;
         const unsigned used = before.length % kTail;
-        String& made = table[at.next];
-        std::memcpy(made.tail, used == 0 ? kNoTail : before.tail, kTail);
-        made.tail[used] = byte;
-        made.prefix = static_cast<uint16_t>(used == 0 ? at.previous : before.prefix);
-        made.length = static_cast<uint16_t>(before.length + 1);
-        made.first = before.first;
-        code = std::min(code, at.next);
+        *made = before;
+        const String* const string = std::min<const String*>(table + code, made);
+        made->tail[used] = string->first;
+        if (used == 0) made->prefix = static_cast<uint16_t>(previous - table);
+        made->length = static_cast<uint16_t>(before.length + 1);
+        previous = string;
+        return Expand(table, *string, out);
+    }
+
+    // After a string has been defined.
+    static void Advance(Cursor& at) {
         if (at.next < kCodes) ++at.next;
-        if (at.next + Dialect.earlyChange >= 1u << at.width && at.width < Dialect.maxWidth) ++at.width;
-        return code;
+        if (at.next + Dialect.earlyChange >= 1u << at.width) Widen(at);
+    }
+
+    static void Widen(Cursor& at) {
+        if (at.width < Dialect.maxWidth) ++at.width;
     }
 
     // Works back from the end, and may write up to 7 bytes past it.
@@ -142,11 +191,16 @@ private:
         const unsigned length = string.length;
         const String* part = &string;
         for (unsigned offset = (length - 1) / kTail * kTail; offset > 0; offset -= kTail) {
-            std::memcpy(out + offset, part->tail, kTail);
+            CopyTail(out + offset, *part);
             part = table + part->prefix;
         }
-        std::memcpy(out, part->tail, kTail);
+        CopyTail(out, *part);
         return out + length;
+    }
+
+    // In one move: 32-bit code would otherwise take a pair of registers for it.
+    static void CopyTail(uint8_t* to, const String& string) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&string)));
     }
 
     int rootBits_;

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "fileio/bits.h"
+#include "support/chunks.h"
 
 namespace mivo {
 namespace {
@@ -86,26 +87,9 @@ TEST(Bits, CodesOfEveryWidthSurviveInEitherOrder) {
     ExpectCodesSurviveInEitherOrder<uint64_t, uint32_t>();
 }
 
-// Gives the bytes out in chunks of 1 to 9 bytes in turn, as GIF's sub-blocks may come, so that refills keep meeting the
-// end of a chunk, shorter than a word, with all kinds of numbers of bits held. Each chunk is a block of its own, in
-// which ASan sees a read past the end.
-class SmallChunks final : public ChunkSource {
-public:
-    explicit SmallChunks(ByteView bytes) : rest_(bytes) {}
-
-    ByteView NextChunk() override {
-        const ByteView next = rest_.first(std::min<size_t>(rest_.size(), taken_++ % 9 + 1));
-        rest_ = rest_.subspan(next.size());
-        chunk_ = std::make_unique<uint8_t[]>(next.size());
-        std::ranges::copy(next, chunk_.get());
-        return {chunk_.get(), next.size()};
-    }
-
-private:
-    ByteView rest_;
-    size_t taken_ = 0;
-    std::unique_ptr<uint8_t[]> chunk_;
-};
+// Chunks of 1 to 9 bytes in turn, as GIF's sub-blocks may come, so that refills keep meeting the end of a chunk,
+// shorter than a word, with all kinds of numbers of bits held.
+const std::vector<size_t> kSmallChunks = {1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 // Codes of every width up to `most`, then a byte of its own that holds 0b101 and five zeros.
 template <BitOrder Order, class Word>
@@ -126,7 +110,7 @@ void ExpectCodesSurviveSmallChunks() {
     using Reader = BitReader<Order, Word>;
     constexpr int kMost = Reader::kMostBits;
     const Bytes bytes = WrittenCodes<Order, uint64_t>(kMost);
-    SmallChunks chunks(bytes);
+    test::SplitChunks chunks(bytes, kSmallChunks);
     Reader reader(chunks, ErrFaxData);
     for (int i = 0; i < 3000; ++i) ASSERT_EQ(reader.Read(Width(i, kMost)), Code(i, kMost)) << i;
     // The last byte, and zeros past the end.
@@ -144,6 +128,42 @@ TEST(Bits, EitherWordReadsCodesThatComeInSmallChunks) {
     ExpectCodesSurviveSmallChunks<BitOrder::LsbFirst, uint64_t>();
     ExpectCodesSurviveSmallChunks<BitOrder::MsbFirst, uint32_t>();
     ExpectCodesSurviveSmallChunks<BitOrder::LsbFirst, uint32_t>();
+}
+
+// Runs of codes read through windows between ordinary reads: a window starts where the reader stands, holds no code
+// whose load would pass the end of its chunk, and the reader goes on after the last code taken through it.
+template <BitOrder Order, class Word>
+void ExpectWindowsReadTheSameCodes(const std::vector<size_t>& sizes) {
+    constexpr int kMost = 24;
+    const Bytes bytes = WrittenCodes<Order, uint64_t>(kMost);
+    test::SplitChunks chunks(bytes, sizes);
+    BitReader<Order, Word> reader(chunks, ErrFaxData);
+    int throughWindows = 0;
+    for (int i = 0, turn = 0; i < 3000; ++turn) {
+        for (int k = 0; k < turn % 3 && i < 3000; ++k, ++i) {
+            ASSERT_EQ(reader.Read(Width(i, kMost)), Code(i, kMost)) << i;
+        }
+        auto window = reader.Open();
+        for (int k = 0; k < turn % 50 && i < 3000 && window.Codes(Width(i, kMost)) > 0; ++k, ++i, ++throughWindows) {
+            ASSERT_EQ(window.Peek(Width(i, kMost)), Code(i, kMost)) << i;
+            window.Drop(Width(i, kMost));
+        }
+        reader.Resume(window);
+    }
+    reader.AlignToByte();
+    EXPECT_EQ(reader.Read(8), Order == BitOrder::MsbFirst ? 0b10100000u : 0b101u);
+    EXPECT_EQ(Guard([&] { reader.Drop(1); }), ErrFaxData);
+    EXPECT_GT(throughWindows, sizes == kSmallChunks ? 0 : 2000);
+}
+
+TEST(Bits, WindowsReadTheSameCodesInChunksOfAnySize) {
+    for (const std::vector<size_t>& sizes : {kSmallChunks, {5, 300, 7}, {4096}, {SIZE_MAX}}) {
+        SCOPED_TRACE(sizes.front());
+        ExpectWindowsReadTheSameCodes<BitOrder::MsbFirst, uint64_t>(sizes);
+        ExpectWindowsReadTheSameCodes<BitOrder::LsbFirst, uint64_t>(sizes);
+        ExpectWindowsReadTheSameCodes<BitOrder::MsbFirst, uint32_t>(sizes);
+        ExpectWindowsReadTheSameCodes<BitOrder::LsbFirst, uint32_t>(sizes);
+    }
 }
 
 TEST(Bits, EitherWordWritesTheSameBytes) {
