@@ -89,6 +89,12 @@ TEST(Bmp, RowsBeforeTheEndOfTheDataAreDelivered) {
                   c.status)
             << c.size;
         EXPECT_EQ(rows.bytes, File(c.expected.begin(), c.expected.begin() + c.rows * c.rowBytes)) << c.size;
+        // Stored rows that need no change are read straight into the bitmap, all but the cut one at once.
+        Bitmap whole;
+        EXPECT_EQ(Load(std::span(c.file).first(c.size), whole), c.status) << c.size;
+        if (c.status == StatusOk) {
+            EXPECT_EQ(StorageOf(whole), c.expected) << c.size;
+        }
     }
 }
 
