@@ -1,6 +1,7 @@
 #include "fileio/byte_reader.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace mivo {
 
@@ -61,6 +62,30 @@ uint32_t ByteReader::Number(size_t size) {
     uint32_t value = 0;
     for (size_t i = 0; i < size; ++i) value = value << 8 | bytes[order_ == std::endian::big ? i : size - 1 - i];
     return value;
+}
+
+void ByteReader::Read(ByteSpan bytes) {
+    const auto held = static_cast<size_t>(end_ - next_);
+    if (bytes.size() <= held || bytes.size() < kBufferSize || !stream_.Contents().empty()) {
+        const ByteView source = Take(bytes.size());
+        if (!source.empty()) std::memcpy(bytes.data(), source.data(), source.size());
+        return;
+    }
+    // Beyond what is at hand, the bytes come straight from the stream, in the pieces that a refill would read.
+    Require(static_cast<int64_t>(bytes.size()) <= Remaining(), endStatus_);
+    const int64_t position = Position();
+    if (held > 0) std::memcpy(bytes.data(), next_, held);
+    for (size_t done = held; done < bytes.size();) {
+        const ByteSpan piece = bytes.subspan(done, std::min(kBufferSize, bytes.size() - done));
+        const size_t read = stream_.ReadAt(position + static_cast<int64_t>(done), piece);
+        done += read;
+        if (read < piece.size()) {
+            limit_ = size_ = position + static_cast<int64_t>(done);  // it is shorter than it claimed
+            Point(position);
+            Fail(endStatus_);
+        }
+    }
+    Seek(position + std::ssize(bytes));
 }
 
 bool ByteReader::Match(std::string_view text) {

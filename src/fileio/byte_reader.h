@@ -70,7 +70,8 @@ public:
         return bytes;
     }
 
-    void Read(ByteSpan bytes) { CopyBytes(bytes, Take(bytes.size())); }
+    // Fills the bytes, which lie outside the reader. A read longer than the buffer goes straight into them.
+    void Read(ByteSpan bytes);
 
     // Moves past the text if it comes next.
     bool Match(std::string_view text);

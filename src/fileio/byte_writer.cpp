@@ -30,7 +30,7 @@ void ByteWriter::Number(uint32_t value, int size) {
 
 void ByteWriter::WriteLong(ByteView bytes) {
     Flush();
-    if (bytes.size() < kBufferSize) return Write(bytes);
+    if (bytes.size() < unbuffered_) return Write(bytes);
     stream_.WriteAt(bufferStart_, bytes);
     bufferStart_ += std::ssize(bytes);
 }

@@ -1,6 +1,7 @@
 // Buffered writing in which every failure throws. Nothing is certain to have reached the stream before Flush.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <string_view>
 
@@ -12,7 +13,8 @@ class ByteWriter : Pinned {
 public:
     static constexpr size_t kBufferSize = 32768;
 
-    explicit ByteWriter(Stream& stream) : stream_(stream), buffer_(kBufferSize) {}
+    explicit ByteWriter(Stream& stream)
+        : stream_(stream), buffer_(kBufferSize), unbuffered_(std::min(stream.UnbufferedWriteSize(), kBufferSize)) {}
 
     Stream& Output() const { return stream_; }
 
@@ -30,7 +32,7 @@ public:
     void U32(uint32_t value) { Number(value, 4); }
 
     void Write(ByteView bytes) {
-        if (bytes.size() > kBufferSize - used_) return WriteLong(bytes);
+        if (bytes.size() > kBufferSize - used_ || bytes.size() >= unbuffered_) return WriteLong(bytes);
         if (!bytes.empty()) std::memcpy(&buffer_[used_], bytes.data(), bytes.size());
         used_ += bytes.size();
     }
@@ -55,6 +57,7 @@ private:
 
     Stream& stream_;
     Bytes buffer_;
+    size_t unbuffered_;  // writes of this size or more go straight to the stream
     size_t used_ = 0;
     int64_t bufferStart_ = 0;
     std::endian order_ = std::endian::little;

@@ -160,7 +160,15 @@ void Loader::Run(const Format& format, ByteReader& in) {
 }
 
 void ReadPaddedRows(ByteReader& in, Loader& out, size_t unit) {
-    const auto padding = static_cast<int64_t>(RoundUp(out.RowSize(), unit) - out.RowSize());
+    const size_t stride = RoundUp(out.RowSize(), unit);
+    // The rows that the data hold whole go straight where the caller is to get them, if they need no change there.
+    const int whole =
+        static_cast<int>(std::min<int64_t>(in.Remaining() / static_cast<int64_t>(stride), out.RowsLeft()));
+    if (const ByteSpan place = out.RowsInPlace(whole, stride); !place.empty()) {
+        in.Read(place);
+        out.DeliverInPlace(whole);
+    }
+    const auto padding = static_cast<int64_t>(stride - out.RowSize());
     while (out.RowsLeft() > 0) {
         out.Deliver(in.Take(out.RowSize()));
         in.Skip(padding);

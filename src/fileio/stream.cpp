@@ -97,8 +97,12 @@ void GrowingStream::WriteAt(int64_t offset, ByteView bytes) {
     size_ = std::max(size_, end);
 }
 
+void GrowingStream::Reserve(int64_t size) {
+    if (size > capacity_) Require(Reallocate(CheckedSize(size, ErrWrite)), ErrWrite);
+}
+
 HGLOBAL GrowingStream::Detach() {
-    Require(Reallocate(size_), ErrNoMemory);
+    Require((block_ && size_ == capacity_) || Reallocate(size_), ErrNoMemory);
     HGLOBAL handle = GlobalHandle(std::exchange(block_, nullptr));
     GlobalUnlock(handle);
     capacity_ = size_ = 0;

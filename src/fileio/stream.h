@@ -35,6 +35,12 @@ public:
     virtual void WriteAt(int64_t offset, ByteView bytes);
     virtual int64_t Size() = 0;
 
+    // Makes room for a file of this length, where that saves growing it piece by piece. ErrWrite when it cannot.
+    virtual void Reserve(int64_t /*size*/) {}
+
+    // Writes of this many bytes or more cost no more one by one than gathered in a buffer; none do, for a file.
+    virtual size_t UnbufferedWriteSize() const { return SIZE_MAX; }
+
     // The whole file, if it lies in memory and will not change.
     virtual ByteView Contents() const { return {}; }
 
@@ -106,6 +112,8 @@ public:
     size_t ReadAt(int64_t offset, ByteSpan bytes) override { return MemoryStream(Written()).ReadAt(offset, bytes); }
     void WriteAt(int64_t offset, ByteView bytes) override;
     int64_t Size() override { return size_; }
+    void Reserve(int64_t size) override;
+    size_t UnbufferedWriteSize() const override { return kMemoryWriteSize; }
 
     ByteView Written() const { return {block_, static_cast<size_t>(size_)}; }
 
@@ -113,6 +121,9 @@ public:
     HGLOBAL Detach();
 
 private:
+    // Beyond a few cache lines, a write is a copy that a buffer would only repeat.
+    static constexpr size_t kMemoryWriteSize = 512;
+
     bool Reallocate(int capacity);
 
     uint8_t* block_ = nullptr;

@@ -202,10 +202,11 @@ void Write(SaveJob& job) {
     const int format = job.Request().format;
     job.RequireDepth({1, 4, 8, 24});
     if (format == FmtBmpOs2) job.RequireSizeUpTo(UINT16_MAX, UINT16_MAX);
-    BmpFileSize(job.Bitmap(), job.Bits(), format);
+    const int size = BmpFileSize(job.Bitmap(), job.Bits(), format);
 
     SaveRows rows(job, OrderBgr);
     ByteWriter& out = job.Create();
+    job.File().Reserve(size);
     BmpWriteHeader(out, job.Bitmap(), job.Bits(), rows.Colors(), format);
     rows.ForEach(ViewBottomUp, [&](ByteView row) { out.WritePadded(row, 4); });
 }

@@ -43,6 +43,34 @@ TEST(ByteReader, ReadsTheSameBytesWhereverItSeeks) {
     }
 }
 
+// A file that claims more bytes than it has, as one that another program cuts short while it is read.
+struct Overstated final : GrowingStream {
+    int64_t Size() override { return GrowingStream::Size() + 100; }
+};
+
+// A read longer than the buffer takes what is at hand and then the rest from the stream, within the selection.
+TEST(ByteReader, ALongReadTakesWhatIsAtHandAndThenTheStream) {
+    std::mt19937 random(2);
+    Bytes bytes(3 * ByteReader::kBufferSize + 5);
+    for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
+    Overstated file;
+    file.WriteAt(0, bytes);
+    ByteReader in(file);
+    in.Skip(3);
+    EXPECT_EQ(in.U8(), bytes[3]);
+    Bytes read(2 * ByteReader::kBufferSize + 7);
+    in.Read(read);
+    EXPECT_TRUE(std::ranges::equal(read, ByteView(bytes).subspan(4, read.size())));
+    EXPECT_EQ(in.U8(), bytes[4 + read.size()]);
+
+    in.Select(10, std::ssize(read) - 1);
+    EXPECT_EQ(Guard([&] { in.Read(read); }), ErrRead);
+    in.Select(ByteReader::kBufferSize, std::ssize(read) + 100);
+    EXPECT_EQ(Guard([&] { in.Read(read); }), ErrRead);
+    EXPECT_EQ(in.Position(), ByteReader::kBufferSize);
+    EXPECT_EQ(in.Remaining(), std::ssize(bytes) - ByteReader::kBufferSize);
+}
+
 // The widths of a run of codes go from 1 to `most` bits, and again.
 int Width(int i, int most) {
     return i % most + 1;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "support/format_cases.h"
+#include "support/resources.h"
 #include "support/tools.h"
 
 namespace mivo::test {
@@ -89,7 +90,31 @@ TEST(Bmp, RowsBeforeTheEndOfTheDataAreDelivered) {
                   c.status)
             << c.size;
         EXPECT_EQ(rows.bytes, File(c.expected.begin(), c.expected.begin() + c.rows * c.rowBytes)) << c.size;
+        // Stored rows that need no change are read straight into the bitmap, all but the cut one at once.
+        Bitmap whole;
+        EXPECT_EQ(Load(std::span(c.file).first(c.size), whole), c.status) << c.size;
+        if (c.status == StatusOk) {
+            EXPECT_EQ(StorageOf(whole), c.expected) << c.size;
+        }
     }
+}
+
+// Neither the pixels read from a file nor those written to memory pass through a copy of the whole picture.
+TEST(Bmp, AWholeLoadOrSaveHoldsLittleBesideThePicture) {
+    Bitmap picture = MakePicture(1001, 1000, {24});
+    const size_t image = picture.ImageSize, header = 54, slack = 64 << 10;
+    {
+        const PeakMemory peak;
+        const File file = Saved(picture, FmtBmp);
+        EXPECT_EQ(file.size(), header + image);
+        EXPECT_LT(peak.Bytes(), file.size() + slack);
+        WriteFileBytes("picture", file);
+    }
+    Bitmap loaded;
+    const PeakMemory peak;
+    ASSERT_EQ(MV_LoadBitmap("picture", &loaded, 0, OrderUnspecified), StatusOk);
+    EXPECT_LT(peak.Bytes(), image + slack);
+    EXPECT_EQ(StorageOf(loaded), StorageOf(picture));
 }
 
 TEST(Bmp, ReadsTopDownFilesArraysAndShortPalettes) {

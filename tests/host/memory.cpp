@@ -33,13 +33,14 @@ struct Block {
 constexpr size_t kGlobalPrefix = 8;
 constexpr size_t kMappingPrefix = 16;
 
-// Gives the block new data, after a poisoned prefix that leads back to the block.
+// Gives the block new data, after a poisoned prefix that leads back to the block. It is cleared with memset, as the
+// benchmark's peers clear their own blocks: calloc in the 32-bit C library clears with a slower loop of its own.
 bool GiveData(Block& block, size_t size, size_t prefix, bool zeroed) {
-    auto* start = static_cast<BYTE*>(zeroed ? std::calloc(prefix + size, 1) : std::malloc(prefix + size));
+    auto* start = static_cast<BYTE*>(std::malloc(prefix + size));
     if (!start) return false;
     block.data = start + prefix;
     block.size = size;
-    if (!zeroed) std::memset(block.data, kJunk, std::min(size, kMostJunk));
+    std::memset(block.data, zeroed ? 0 : kJunk, zeroed ? size : std::min(size, kMostJunk));
     reinterpret_cast<Block**>(block.data)[-1] = &block;
     ASAN_POISON_MEMORY_REGION(start, prefix);
     return true;
