@@ -74,7 +74,7 @@ bool EntropyReader::RestartsHere(const BitCursor& at, bool counted, bool fillMay
     const bool onlyFill = left < kFillBits && (left <= 0 || BitCursor(at).Read(left) == (1u << left) - 1);
     if (counted) {
         if (StopsAtRestart()) return true;
-        Require(!fillMayPass || !onlyFill, ErrJpegData);
+        Require(!fillMayPass || !onlyFill || *stop_ != kEoi, ErrJpegData);
         return false;
     }
     if (fillMayPass) Require(!StopsAtRestart(), ErrJpegData);

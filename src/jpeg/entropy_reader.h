@@ -101,9 +101,10 @@ private:
 // short.) Before each MCU:
 //
 // Where an interval has just ended by its count, a restart marker within kStrayBits starts the next one. Before an MCU
-// that fill can pass for, any other stop behind nothing but fill (fewer than a byte of ones) means that the scan's data
-// have ended with MCUs still to come: ErrJpegData. Otherwise the writer left its markers out, and the interval goes on;
-// had the data ended, the next MCU would take bits beyond the stop.
+// that fill can pass for, EOI behind nothing but fill (fewer than a byte of ones) means that the data have ended with
+// MCUs still to come: ErrJpegData. A file cut before a restart marker ends there, and so stops at EOI; a marker that
+// begins another segment was put there by the writer, where the scan ended. Otherwise the writer left its markers out,
+// and the interval goes on; had the data ended, the next MCU would take bits beyond the stop.
 //
 // Where no count is known, a restart marker is obeyed where fewer than a byte of ones stand before it. The decoder
 // does not ask inside a run, and takes the count of the first restart in a progressive frame for the rest of it

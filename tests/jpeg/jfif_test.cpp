@@ -304,7 +304,8 @@ TEST(JfifLoad, RestartMarkers) {
         }
     }
     // Scans that refine take a bit or so to a block, and fewer than a byte of ones after the count may be fill before
-    // a marker that a cut took away. Where any bit of them is zero they are data, and these pictures load.
+    // a marker that a cut took away. Where any bit of them is zero they are data, and these pictures load. So are they
+    // where the marker of another segment follows them, which no cut leaves there: the last two pictures.
     struct Refined {
         Image picture;
         const char* options;
@@ -312,7 +313,9 @@ TEST(JfifLoad, RestartMarkers) {
     };
     for (const auto& [picture, options, intervals] :
          {Refined{Photograph(40, 24), "-progressive -grayscale", {1, 2, 3, 5}},
-          Refined{Photograph(57, 31), "-progressive", {1}}, Refined{Photograph(100, 60), "-progressive", {1, 3}}}) {
+          Refined{Photograph(57, 31), "-progressive", {1}}, Refined{Photograph(100, 60), "-progressive", {1, 3}},
+          Refined{Photograph(80, 40), "-progressive", {1, 2}},
+          Refined{Photograph(64, 48), "-progressive -grayscale", {1, 2}}}) {
         const File progressive = Cjpeg(picture, options);
         for (const uint8_t interval : intervals) {
             SCOPED_TRACE(std::string(options) + ", " + std::to_string(picture.width) + " wide, an interval of " +
