@@ -33,8 +33,8 @@ bool StartsWith(ByteView bytes, std::string_view text) {
 
 class MarkerReader {
 public:
-    MarkerReader(ByteReader& in, JpegParams& params, JpegMarkerCallback callback)
-        : in_(in), params_(params), callback_(callback), betweenScans_(!params.tiles.empty()) {
+    MarkerReader(ByteReader& in, JpegParams& params, JpegMarkerCallback callback, InputEnd end = InputEnd::CutsShort)
+        : in_(in), params_(params), callback_(callback), inputEnd_(end), betweenScans_(!params.tiles.empty()) {
         in.SetByteOrder(std::endian::big);
     }
 
@@ -61,6 +61,7 @@ private:
     ByteReader& in_;
     JpegParams& params_;
     JpegMarkerCallback callback_;
+    InputEnd inputEnd_;
     bool betweenScans_;
     bool untransformed_ = false;
     App0 app0_ = App0::Ignored;
@@ -81,6 +82,7 @@ MarkerSummary MarkerReader::Read() {
 }
 
 int MarkerReader::ReadMarker() {
+    if (inputEnd_ == InputEnd::EndsStream && in_.Remaining() == 0) return kEoi;
     for (;;) {
         uint8_t prefix = in_.U8();
         if (prefix == 0) prefix = in_.U8();  // some writers leave a zero behind a segment
@@ -274,10 +276,10 @@ bool JfifFindStart(ByteReader& in) {
     return JfifFindMarker(in, kSoi, kSoi);
 }
 
-MarkerSummary JfifReadMarkers(ByteReader& in, JpegParams& params, JpegMarkerCallback callback) {
+MarkerSummary JfifReadMarkers(ByteReader& in, JpegParams& params, JpegMarkerCallback callback, InputEnd end) {
     const auto ending = in.EndGives(ErrJpegStream);
     params.tiles.clear();
-    const MarkerSummary summary = MarkerReader(in, params, callback).Read();
+    const MarkerSummary summary = MarkerReader(in, params, callback, end).Read();
     params.tiles = {{in.Position(), in.Remaining()}};
     return summary;
 }

@@ -1,5 +1,7 @@
 #include "jpeg/tiff_jpeg.h"
 
+#include "jpeg/markers.h"
+
 namespace mivo::jpeg {
 namespace {
 
@@ -28,6 +30,7 @@ private:
     void ReadTables();
     HuffmanTable ReadHuffmanTable(uint32_t offset, TableClass kind);
     bool ReadEmbeddedStream(uint32_t offset, JpegMarkerCallback callback);
+    bool FirstTileStartsWithScan();
     void PlaceEmbeddedData(Vector<FileRange> tiles);
 
     ByteReader& in_;
@@ -192,18 +195,33 @@ HuffmanTable IfdReader::ReadHuffmanTable(uint32_t offset, TableClass kind) {
     return table;
 }
 
-// The stream's headers hold over the directory, if they go as far as a scan. False if they do not.
+// The stream's headers hold over the directory, if they go as far as a scan. False if they do not. They end at the
+// stream's length, where that is given: some writers put only the tables and the frame there, and the scan's header at
+// the start of the first strip, and then each strip is coded data of its own.
 bool IfdReader::ReadEmbeddedStream(uint32_t offset, JpegMarkerCallback callback) {
     JpegParams stream = params_;
-    in_.Seek(offset);
+    const uint32_t length = Single(Tag::JpegInterchangeFormatLength, 0);
+    in_.Select(offset, length != 0 ? length : in_.Size());
     Require(JfifFindStart(in_), ErrBadFormat);
-    const MarkerSummary summary = JfifReadMarkers(in_, stream, callback);
+    MarkerSummary summary =
+        JfifReadMarkers(in_, stream, callback, length != 0 ? InputEnd::EndsStream : InputEnd::CutsShort);
+    if (!summary.hasScan && FirstTileStartsWithScan()) summary.hasScan = JfifReadMarkers(in_, stream, callback).hasScan;
+    in_.Select(0, in_.Size());
     in_.SetByteOrder(order_);
     if (!summary.hasScan) return false;
+    stream.tiles[0].size = in_.Size() - stream.tiles[0].offset;  // the coded data may run on past the stream's length
     std::swap(params_, stream);
     if (summary.tableSegments < 2) ReadTables();
     PlaceEmbeddedData(std::move(stream.tiles));
     return true;
+}
+
+// Whether the first tile begins with a scan's header; the input is then there.
+bool IfdReader::FirstTileStartsWithScan() {
+    if (params_.tiles.empty()) return false;
+    in_.Select(params_.tiles[0].offset, in_.Size());
+    const ByteView head = in_.Peek(2);
+    return head.size() == 2 && head[0] == kMarkerPrefix && head[1] == kSos;
 }
 
 // The data run on behind the stream's headers, unless the directory cuts them into tiles or puts them further on.

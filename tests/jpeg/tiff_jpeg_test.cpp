@@ -84,6 +84,22 @@ TEST(TiffJpeg, ReadsStripsAndEmbeddedStreamsAsLibtiffDoes) {
     }
 }
 
+// The stream holds the tables and the frame, and ends at its length before the directory's values; the first strip
+// starts with the scan's header, and each strip is coded on its own. With a restart marker between each two strips
+// and an interval of one strip, that is the cjpeg file.
+TEST(TiffJpeg, ReadsAStreamOfTablesWhoseScanIsInTheStrips) {
+    for (const auto& [width, height, options] :
+         {std::tuple{90, 70, "-sample 2x1 -restart 3"}, std::tuple{50, 40, "-restart 1"}}) {
+        SCOPED_TRACE(options);
+        const File jfif = Cjpeg(Photograph(width, height), options);
+        const File file = OldJpegTiff(jfif, OldJpegTiff::TablesOnlyStream).Bytes();
+        const Image shown = Shown(file);
+        EXPECT_EQ(shown, Shown(jfif));
+        EXPECT_LE(MaxDifference(shown, Djpeg(jfif)), 2);
+        EXPECT_LE(MaxDifference(Libtiff(file), shown), 4);
+    }
+}
+
 // Bare colour data taken as one component would be noise. Large enough for that not to look like the luminance.
 TEST(TiffJpeg, AReferenceWithoutChromaDoesNotMakeColourDataGrey) {
     const File jfif = Cjpeg(Photograph(96, 64), "-restart 1");

@@ -53,7 +53,8 @@ const std::vector<FormatCase>& FormatCases() {
                  const File jfif = WrittenByPeer({24, "cjpeg -restart 1 in.ppm"}, Gradients(19, 35));
                  return std::vector{OldJpegTiff(jfif, OldJpegTiff::Strips).Bytes(),
                                     OldJpegTiff(jfif, OldJpegTiff::StreamInStrips).Bytes(),
-                                    OldJpegTiff(jfif, OldJpegTiff::WholeStream).Bytes()};
+                                    OldJpegTiff(jfif, OldJpegTiff::WholeStream).Bytes(),
+                                    OldJpegTiff(jfif, OldJpegTiff::TablesOnlyStream).Bytes()};
              },
          .minPsnr = 25},
 

@@ -45,6 +45,7 @@ enum class Tag : uint16_t {
     SampleFormat = 339,
     JpegProc = 512,
     JpegInterchangeFormat = 513,
+    JpegInterchangeFormatLength = 514,
     JpegRestartInterval = 515,
     JpegQTables = 519,
     JpegDcTables = 520,
