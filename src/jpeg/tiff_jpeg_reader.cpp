@@ -200,7 +200,9 @@ HuffmanTable IfdReader::ReadHuffmanTable(uint32_t offset, TableClass kind) {
 // the start of the first strip, and then each strip is coded data of its own.
 bool IfdReader::ReadEmbeddedStream(uint32_t offset, JpegMarkerCallback callback) {
     JpegParams stream = params_;
-    const uint32_t length = Single(Tag::JpegInterchangeFormatLength, 0);
+    // A length of more than one value is ignored, and the headers then run on to their scan.
+    const Entry* lengthEntry = directory_.Find(Tag::JpegInterchangeFormatLength);
+    const uint32_t length = lengthEntry && lengthEntry->count == 1 ? lengthEntry->value : 0;
     in_.Select(offset, length != 0 ? length : in_.Size());
     Require(JfifFindStart(in_), ErrBadFormat);
     MarkerSummary summary =
