@@ -88,7 +88,7 @@ int MV_API MV_ColorResBitmap(BitmapRecord* source, BitmapRecord* target, int bit
                              const RGBQUAD* palette, int colours, RowCallback callback, void* userData);
 
 /* MV_ColorResBitmap in place, with the bitmap's own DitherMethod added to the flags and, for ColorResUserPalette, the
- * first entries of its own palette. */
+ * first entries of its own palette. A bitmap that is NULL or has no storage is ErrNoBitmap here. */
 int MV_API MV_ColorResolution(BitmapRecord* bitmap, int bits, unsigned int flags, RowCallback callback, void* userData);
 
 /* Dithers `source` to an optimised palette of at most `colours` entries (1 to 256, else ErrNotSupported), at the least

@@ -42,7 +42,8 @@ int MV_API MV_ConvertFile(const char* source, const char* destination, int forma
  */
 int MV_API MV_DecompressALL(const char* source, const char* destination, int type);
 
-/* ---- Compressing into the JPEG family. `type` is a CompressionType; mivo/jpeg.h describes the quality. ---- */
+/* ---- Compressing into the JPEG family. `type` is a CompressionType, and any other ErrBadParameter; mivo/jpeg.h
+ * describes the quality. ---- */
 
 /* Writes grey if the bitmap has 1 bit or BmpFlagGreyPalette, and else 24 bits. The bitmap is left released. */
 int MV_API MV_CompressBitmap(BitmapRecord* bitmap, const char* fileName, unsigned int type, int quality, int reserved);

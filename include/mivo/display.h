@@ -114,9 +114,11 @@ int MV_API MV_PaintEffect(HDC dc, BitmapRecord* bitmap, const RECT* targetClip, 
  * A Change function frees its input when it succeeds; a Convert function leaves it alone. Whatever an importing record
  * held is overwritten, not freed. A DIB that states no resolution gets the screen's. */
 
-/* Imports a packed, uncompressed DIB of 1, 4, 8 or 24 bits, with a core header or any other, in either row order.
- * ErrBadParameter when it is empty, claims more than 256 colours or does not fit its block; else ErrDibPlanes,
- * ErrDibCompressed or ErrDibBits. */
+/* Imports a packed, uncompressed DIB of 1, 4, 8 or 24 bits, with a core header or any other of 16 bytes or more, in
+ * either row order. ErrBadParameter when the bitmap is NULL, and when the DIB is empty, has a header too short for the
+ * picture's size (below 12 bytes, or 13 to 15), claims more than 256 colours or does not fit its block; else
+ * ErrDibPlanes, ErrDibCompressed or ErrDibBits, and ErrBadImageSize for a size that no bitmap can hold, as from
+ * MV_AllocateBitmap. */
 int MV_API MV_ChangeFromDIB(BitmapRecord* bitmap, HGLOBAL dib);
 
 /* Imports a DIB whose pixels lie apart from its header. This one also takes 16 and 32 bits, and BI_BITFIELDS with the
@@ -166,7 +168,8 @@ int MV_API MV_CopyToClipboardExt(HWND window, BitmapRecord* bitmap, int flags);
 /* The same with all the flags. Any failure is StatusFailed. */
 int MV_API MV_CopyToClipboard(HWND window, BitmapRecord* bitmap);
 
-/* Imports the clipboard's CF_DIB as MV_ConvertFromDIB would, or else its CF_BITMAP. Any failure is StatusFailed. */
+/* Imports the clipboard's CF_DIB as MV_ConvertFromDIB would, or else its CF_BITMAP. Any failure is StatusFailed, and
+ * so is a CF_DIB whose header is too short for the picture's size, as MV_ChangeFromDIB has it. */
 int MV_API MV_CopyFromClipboard(HWND window, BitmapRecord* bitmap);
 
 /* Nonzero when the clipboard holds either. */

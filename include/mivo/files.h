@@ -85,7 +85,8 @@ MV_ASSERT_OFFSET(FileInfoRecord, Width, 16);
 MV_ASSERT_OFFSET(FileInfoRecord, Compression, 36);
 MV_ASSERT_OFFSET(FileInfoRecord, ViewPerspective, 56);
 
-/* Tells what a file is without loading it. ErrRead for an empty file, ErrBadFormat for one that is not recognised. */
+/* Tells what a file is without loading it. ErrOpen for a file that cannot be opened, ErrRead for an empty one and
+ * ErrBadFormat for one that is not recognised. A NULL record is ErrBadParameter, before the file is looked for. */
 int MV_API MV_FileInfo(const char* fileName, FileInfoRecord* info);
 int MV_API MV_FileInfoMemory(const void* buffer, FileInfoRecord* info, unsigned int size);
 
@@ -153,7 +154,9 @@ typedef int(MV_CDECL* SaveRowSourceCallback)(BitmapRecord* bitmap, unsigned char
 /* Saves at `bits` per pixel, 0 standing for the bitmap's own. `quality` counts for the JPEG family and the bilevel
  * format only. With a row source the bitmap just describes the picture and needs no storage; without one it is left
  * released. A depth that the format lacks gives ErrBitsPerPixel and a size that it cannot hold ErrBadImageSize; like
- * every refusal, they leave an existing file as it was. */
+ * every refusal, they leave an existing file as it was. Without a row source, a depth that no bitmap has (other than 0,
+ * 1, 4, 8, 16, 24 and 32) is refused by the conversion to it, with ErrBadParameter as from MV_ColorResBitmap; only EPS
+ * and fax files, which are made grey or a fax page instead, leave it to their writers. */
 int MV_API MV_SaveFile(const char* fileName, BitmapRecord* bitmap, int format, int bits, int quality,
                        unsigned int flags, SaveRowSourceCallback rowSource, void* userData);
 

@@ -39,9 +39,10 @@ typedef int(MV_CDECL* CompressBufferCallback)(BitmapRecord* bitmap, unsigned cha
                                               void* userData);
 
 /* Starts a run. The record only describes the picture: its size and resolution, a depth of 8 (grey), 16, 24 or 32 bits
- * (else ErrBadParameter), ViewTopDown and, above 8 bits, OrderBgr (else ErrBadImageSize). `stripBytes` must hold a
- * multiple of 8 lines, or of 16 where only every second is stored (else ErrBadImageSize, and ErrJpegBandSize for none).
- * The output buffer is the library's until the run is ended. */
+ * (else ErrBadParameter), ViewTopDown and, above 8 bits, OrderBgr (else ErrBadImageSize). A `type` that is not a
+ * CompressionType is ErrBadParameter. `stripBytes` and `outputSize` of 0 are ErrBadImageSize; otherwise `stripBytes`
+ * must hold a multiple of 8 lines, or of 16 where only every second is stored (else ErrBadImageSize, and
+ * ErrJpegBandSize where it holds no whole line). The output buffer is the library's until the run is ended. */
 int MV_API MV_StartCompressBuffer(BitmapRecord* bitmap, CompressBufferCallback callback, unsigned int stripBytes,
                                   unsigned int outputSize, unsigned char* output, unsigned int type, int quality,
                                   void* userData);

@@ -29,7 +29,7 @@ enum StatusCode {
     ErrJpegBusy = -31,         /* another JPEG-family operation is under way */
     ErrJpegStream = -34,       /* a JPEG-family file ends inside its headers */
     ErrJpegFactor = -36,       /* a quality factor outside 1..255 */
-    ErrJpegMode = -38,         /* an unknown sampling mode or JPEG-family format */
+    ErrJpegMode = -38,         /* an unknown sampling mode, or a format outside the JPEG family */
     ErrJpegPixelLayout = -41,  /* pixels in a layout that the JPEG encoder does not take */
     ErrJpegEmpty = -44,        /* a JPEG picture without width or height */
     ErrJpegTileSize = -45,     /* tiles or strips that are not made of whole MCUs */

@@ -1,4 +1,6 @@
-/* TIFF files and their comments. The page to read, and whether saving appends one, is set with MV_SetTIFFOption. */
+/* TIFF files and their comments. The page to read, and whether saving appends one, is set with MV_SetTIFFOption. A page
+ * past the last reads the last, with status StatusOk, and MV_FileInfo gives its number in Pages; so do DCX files, fax
+ * files and IOCA. */
 #ifndef MIVO_TIFF_H
 #define MIVO_TIFF_H
 
@@ -62,7 +64,8 @@ int MV_API MV_SetComment(unsigned int index, const void* data, unsigned int leng
 /* Copies up to `size` bytes of a text that was set, and returns its whole length. The buffer may be NULL. */
 int MV_API MV_GetComment(unsigned int index, void* buffer, unsigned int size);
 
-/* The same for the text in a file's page. 0 if the page has none or the file is not TIFF. */
+/* The same for the text in a file's page, OptPage or, past the last, the last. 0 if the page has none or the file is
+ * not TIFF; ErrOpen if the file cannot be opened. */
 int MV_API MV_ReadFileComment(const char* fileName, unsigned int index, void* buffer, unsigned int size);
 
 MV_END_DECLS

@@ -53,7 +53,8 @@ typedef int(MV_CDECL* TwainSourceCallback)(char* productName, int length, void* 
  *
  * The call runs a message loop, so the application's windows go on working; a WM_QUIT ends it and is posted again.
  * A source that names no size, or sends a strip outside its image or its buffer, gives ErrBadImageSize; strips of other
- * than 1, 4, 8 or 24 bits per pixel give ErrBitsPerPixel. A NULL record is ErrBadParameter. */
+ * than 1, 4, 8 or 24 bits per pixel give ErrBitsPerPixel. A native image is imported as by MV_ChangeFromDIB, with its
+ * errors. A NULL record is ErrBadParameter. */
 int MV_API MV_TwainAcquireExt(HWND window, BitmapRecord* bitmap, unsigned int flags, TwainImageCallback callback,
                               void* userData);
 

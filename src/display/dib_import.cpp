@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <cstdlib>
 
 #include "core/rows.h"
@@ -17,10 +18,15 @@ constexpr Masks kMasks888 = {0xFF0000, 0x00FF00, 0x0000FF};
 
 constexpr size_t kLongestHeader = 124;  // BITMAPV5HEADER
 
+// The width, height, planes and depth of the long forms end here. So the shortest of them, the OS/2 2.x header cut
+// short, has 16 bytes.
+constexpr DWORD kShortestLongHeader = offsetof(BITMAPINFOHEADER, biCompression);
+
 // A DIB's header, in its 40-byte form whichever it had, and the bytes that it heads.
 class Dib {
 public:
-    // Any header but the core one is read as the 40-byte form, and is taken to be at least `leastSize` long.
+    // Any header but the core one is read as the 40-byte form, and is taken to be at least `leastSize` long. One too
+    // short to hold the size of the picture is ErrBadParameter, as the fields read for it would be bytes that follow.
     explicit Dib(ByteView bytes, DWORD leastSize = 0) : bytes_(bytes) {
         const auto size = Read<DWORD>(0);
         if (size == sizeof(BITMAPCOREHEADER)) {
@@ -29,6 +35,7 @@ public:
         } else {
             header_ = Read<BITMAPINFOHEADER>(0);
             header_.biSize = std::max(size, leastSize);
+            Require(header_.biSize >= kShortestLongHeader, ErrBadParameter);
         }
         if (header_.biSize != sizeof header_) header_.biXPelsPerMeter = header_.biYPelsPerMeter = 0;
     }

@@ -36,9 +36,9 @@ bool Claims(const Format& format, ByteReader& in, FileInfoRecord& info) {
     return true;
 }
 
-int FileInfo(Stream& file, FileInfoRecord* info) {
+int FileInfo(Stream& file, FileInfoRecord& info) {
     ByteReader in(file);
-    ReadFileInfo(in, Required(info));
+    ReadFileInfo(in, info);
     return StatusOk;
 }
 
@@ -86,16 +86,19 @@ std::string_view LastPathComponent(std::string_view path) {
 
 using namespace mivo;
 
+// The record is asked for before the file is opened, so that a missing one is ErrBadParameter whatever the file.
 int MV_API MV_FileInfo(const char* fileName, FileInfoRecord* info) {
     return Guard([&] {
+        FileInfoRecord& record = Required(info);
         InputFile file(fileName);
-        return FileInfo(file, info);
+        return FileInfo(file, record);
     });
 }
 
 int MV_API MV_FileInfoMemory(const void* buffer, FileInfoRecord* info, unsigned size) {
     return Guard([&] {
+        FileInfoRecord& record = Required(info);
         MemoryStream file(MemoryFile(buffer, size));
-        return FileInfo(file, info);
+        return FileInfo(file, record);
     });
 }

@@ -109,6 +109,23 @@ TEST(Dib, HeadersOfOtherSizesAreReadAsTheUsualOne) {
     EXPECT_EQ(ImageOf(converted), ImageOf(changed));
 }
 
+// The fields would be read from the bytes after it, which give another picture.
+TEST(DibStorage, RefusesAHeaderTooShortForThePicturesSize) {
+    for (const uint8_t size : {12, 40}) {
+        Bitmap bitmap;
+        ASSERT_EQ(ChangeFrom(bitmap, SmallDib(size)), StatusOk);
+        EXPECT_EQ(ImageOf(bitmap), SmallDibPicture()) << int{size};
+    }
+    for (const uint8_t size : {0, 4, 8, 11, 13, 15}) {
+        Bitmap bitmap;
+        bitmap.Width = 77;
+        EXPECT_EQ(ChangeFrom(bitmap, SmallDib(size)), ErrBadParameter) << int{size};
+        EXPECT_EQ(bitmap.Width, 77);
+    }
+    Bitmap shortest;
+    EXPECT_EQ(ChangeFrom(shortest, PackDib({16, 1, 1, 1, 24}, Bytes(24))), StatusOk);
+}
+
 TEST(Dib, TakesTheStandardBitFields) {
     const struct {
         WORD bits;

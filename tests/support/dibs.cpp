@@ -28,4 +28,20 @@ std::vector<uint8_t> PackDib(const BITMAPINFOHEADER& header, const std::vector<u
     return bytes;
 }
 
+std::vector<uint8_t> SmallDib(uint8_t headerSize) {
+    const std::vector<uint8_t> pixels = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
+    if (headerSize == sizeof(BITMAPCOREHEADER)) {
+        std::vector<uint8_t> core = {headerSize, 0, 0, 0, 2, 0, 2, 0, 1, 0, 24, 0};
+        core.insert(core.end(), pixels.begin(), pixels.end());
+        return core;
+    }
+    std::vector<uint8_t> dib = PackDib({sizeof(BITMAPINFOHEADER), 2, 2, 1, 24}, pixels);
+    dib[0] = headerSize;
+    return dib;
+}
+
+Image SmallDibPicture() {
+    return {2, 2, {RGB(9, 8, 7), RGB(12, 11, 10), RGB(3, 2, 1), RGB(6, 5, 4)}};
+}
+
 }  // namespace mivo::test

@@ -301,6 +301,25 @@ TEST(Twain, ASourceIsNotTrusted) {
     EXPECT_EQ(ImageOf(bitmap).pixels[0], RGB(9, 1, 2));
 }
 
+// The DIB of a native transfer is read as every other packed DIB is.
+TEST(Twain, ANativeImageWithAHeaderTooShortForItsSizeIsRefused) {
+    for (const TwainManager manager : {TwainManager::Scripted, TwainManager::Wines}) {
+        for (const uint8_t size : {4, 13}) {
+            Scanner scanner(manager);
+            scanner.batches = {{{Picture()}}};
+            scanner.tamper = [size](Data data, void* answer) {
+                if (data != Data::ImageNativeXfer) return;
+                HGLOBAL dib = *static_cast<HGLOBAL*>(answer);
+                *static_cast<uint8_t*>(GlobalLock(dib)) = size;
+                GlobalUnlock(dib);
+            };
+            Bitmap bitmap;
+            EXPECT_EQ(Acquire(bitmap, TwainFlagNative), ErrBadParameter) << int{size};
+            EXPECT_FALSE(bitmap.Flags & BmpFlagAllocated);
+        }
+    }
+}
+
 TEST(Twain, PropertiesAreTriedKeptAndAppliedInOrder) {
     Scanner scanner;
     TwainProperties properties = {"Maker", "Family", "Product", "sheet FEEDER", 5, 4, 8, 300, -7, 720, 2880, 360};
