@@ -115,10 +115,10 @@ int MV_API MV_PaintEffect(HDC dc, BitmapRecord* bitmap, const RECT* targetClip, 
  * held is overwritten, not freed. A DIB that states no resolution gets the screen's. */
 
 /* Imports a packed, uncompressed DIB of 1, 4, 8 or 24 bits, with a core header or any other of 16 bytes or more, in
- * either row order. ErrBadParameter when the bitmap is NULL, and when the DIB is empty, has a header too short for the
- * picture's size (below 12 bytes, or 13 to 15), claims more than 256 colours or does not fit its block; else
- * ErrDibPlanes, ErrDibCompressed or ErrDibBits, and ErrBadImageSize for a size that no bitmap can hold, as from
- * MV_AllocateBitmap. */
+ * either row order; the fields that a header of 16 to 39 bytes lacks are 0. ErrBadParameter when the bitmap is NULL,
+ * and when the DIB is empty, has a header too short for the picture's size (below 12 bytes, or 13 to 15), claims more
+ * than 256 colours or does not fit its block; else ErrDibPlanes, ErrDibCompressed or ErrDibBits, and ErrBadImageSize
+ * for a size that no bitmap can hold, as from MV_AllocateBitmap. */
 int MV_API MV_ChangeFromDIB(BitmapRecord* bitmap, HGLOBAL dib);
 
 /* Imports a DIB whose pixels lie apart from its header. This one also takes 16 and 32 bits, and BI_BITFIELDS with the

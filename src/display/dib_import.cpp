@@ -1,5 +1,6 @@
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/rows.h"
 #include "core/screen.h"
@@ -26,16 +27,19 @@ constexpr DWORD kShortestLongHeader = offsetof(BITMAPINFOHEADER, biCompression);
 class Dib {
 public:
     // Any header but the core one is read as the 40-byte form, and is taken to be at least `leastSize` long. One too
-    // short to hold the size of the picture is ErrBadParameter, as the fields read for it would be bytes that follow.
+    // short to hold the size of the picture is ErrBadParameter, as the fields read for it would be bytes that follow;
+    // the fields that a longer one lacks (an OS/2 2.x header cut short) are 0, as in a BMP file.
     explicit Dib(ByteView bytes, DWORD leastSize = 0) : bytes_(bytes) {
         const auto size = Read<DWORD>(0);
         if (size == sizeof(BITMAPCOREHEADER)) {
             const auto core = Read<BITMAPCOREHEADER>(0);
             header_ = {size, core.bcWidth, core.bcHeight, core.bcPlanes, core.bcBitCount};
         } else {
-            header_ = Read<BITMAPINFOHEADER>(0);
-            header_.biSize = std::max(size, leastSize);
-            Require(header_.biSize >= kShortestLongHeader, ErrBadParameter);
+            const DWORD held = std::max(size, leastSize);
+            Require(held >= kShortestLongHeader, ErrBadParameter);
+            const ByteView fields = At(0, std::min<size_t>(held, sizeof header_));
+            std::memcpy(&header_, fields.data(), fields.size());  // those that a short header lacks stay 0
+            header_.biSize = held;
         }
         if (header_.biSize != sizeof header_) header_.biXPelsPerMeter = header_.biYPelsPerMeter = 0;
     }

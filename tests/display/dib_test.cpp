@@ -111,7 +111,7 @@ TEST(Dib, HeadersOfOtherSizesAreReadAsTheUsualOne) {
 
 // The fields would be read from the bytes after it, which give another picture.
 TEST(DibStorage, RefusesAHeaderTooShortForThePicturesSize) {
-    for (const uint8_t size : {12, 40}) {
+    for (const uint8_t size : {12, 16, 24, 40}) {
         Bitmap bitmap;
         ASSERT_EQ(ChangeFrom(bitmap, SmallDib(size)), StatusOk);
         EXPECT_EQ(ImageOf(bitmap), SmallDibPicture()) << int{size};
@@ -161,7 +161,7 @@ TEST(DibStorage, RefusesABadDibAndTouchesNothing) {
         {{40, 1, 1, 2, 24}, 4, ErrDibPlanes},
         {{40, 1, 1, 1, 8, BI_RLE8}, 2000, ErrDibCompressed},
         {{40, 1, 1, 1, 32}, 4, ErrDibBits},
-        {{16, 1, 1, 1, 24}, 23, ErrBadParameter},
+        {{16, 1, 1, 1, 24}, 3, ErrBadParameter},
         {{40, 1, 1, 1, 24}, 3, ErrBadParameter},
         {{40, 1, 1, 1, 4}, 16 * 4 + 3, ErrBadParameter},
         {{40, 1, 1, 1, 8, BI_RGB, 0, 0, 0, 257}, 2000, ErrBadParameter},

@@ -110,9 +110,9 @@ TEST(Clipboard, PrefersTheDibAndDistrustsIt) {
     EXPECT_EQ(Pasted(), (Image{1, 1, {RGB(3, 2, 1)}}));
 
     // Other programs fill the clipboard, and may give a header too short for its fields.
-    for (const uint8_t size : {0, 4, 8, 11, 12, 13, 15, 40}) {
+    for (const uint8_t size : {0, 4, 8, 11, 12, 13, 15, 16, 40}) {
         clipboard.Put(CF_DIB, SmallDib(size));
-        EXPECT_EQ(Pasted(), size == 12 || size == 40 ? SmallDibPicture() : Image{}) << int{size};
+        EXPECT_EQ(Pasted(), size == 12 || size >= 16 ? SmallDibPicture() : Image{}) << int{size};
     }
 }
 

@@ -29,14 +29,16 @@ std::vector<uint8_t> PackDib(const BITMAPINFOHEADER& header, const std::vector<u
 }
 
 std::vector<uint8_t> SmallDib(uint8_t headerSize) {
+    constexpr uint8_t kShortestLongHeader = 16;  // up to the depth
     const std::vector<uint8_t> pixels = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
     if (headerSize == sizeof(BITMAPCOREHEADER)) {
         std::vector<uint8_t> core = {headerSize, 0, 0, 0, 2, 0, 2, 0, 1, 0, 24, 0};
         core.insert(core.end(), pixels.begin(), pixels.end());
         return core;
     }
+    if (headerSize >= kShortestLongHeader) return PackDib({headerSize, 2, 2, 1, 24}, pixels);
     std::vector<uint8_t> dib = PackDib({sizeof(BITMAPINFOHEADER), 2, 2, 1, 24}, pixels);
-    dib[0] = headerSize;
+    dib[0] = headerSize;  // the fields that it cannot hold are still there
     return dib;
 }
 
