@@ -184,6 +184,16 @@ FileBuilder& FileBuilder::Append(std::span<const uint8_t> bytes) {
     return *this;
 }
 
+FileBuilder& FileBuilder::Bits(std::string_view bits) {
+    int count = 0;
+    for (const char bit : bits) {
+        if (bit == ' ') continue;
+        if (count % 8 == 0) push_back(0);
+        back() |= (bit == '1' || bit == '#') << (7 - count++ % 8);
+    }
+    return *this;
+}
+
 FileBuilder& FileBuilder::PadTo(size_t length, uint8_t value) {
     resize(std::max(length, size()), value);
     return *this;

@@ -112,6 +112,9 @@ struct FileBuilder : File {
     FileBuilder& U8(std::initializer_list<int> values) { return Numbers(values, 1); }
     FileBuilder& U16(std::initializer_list<int> values) { return Numbers(values, 2); }
     FileBuilder& U32(std::initializer_list<int> values) { return Numbers(values, 4); }
+    // "0011 1", high bit first from a new byte, which is filled up with zeros. A '#' is also a 1; spaces are for the
+    // reader.
+    FileBuilder& Bits(std::string_view bits);
     FileBuilder& Append(std::span<const uint8_t> bytes);
     FileBuilder& PadTo(size_t length, uint8_t value = 0);
 

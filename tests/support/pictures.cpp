@@ -110,6 +110,15 @@ std::ostream& operator<<(std::ostream& out, const Image& image) {
     return out << std::dec;
 }
 
+std::string DrawingOf(const Image& image) {
+    std::string rows;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) rows += image.At(x, y) == 0 ? '#' : '.';
+        rows += '/';
+    }
+    return rows;
+}
+
 Bitmap MakePicture(int width, int height, Layout layout, unsigned seed) {
     Bitmap bitmap = Create(width, height, layout, TestPalette(layout.bits, seed).data());
     std::mt19937 random(seed);

@@ -41,6 +41,9 @@ struct Image {
 };
 std::ostream& operator<<(std::ostream& out, const Image& image);
 
+// Rows of '#' for black and '.' for any other colour, each ended by '/'.
+std::string DrawingOf(const Image& image);
+
 // Flat runs, repeated rows and noise, with no symmetry. The same seed shows the same picture in either row or colour
 // order. At 1 bit the palette is black, white for an odd seed and white, black for an even one; at 4 and 8 bits it is
 // scrambled colours.

@@ -9,10 +9,10 @@ namespace {
 constexpr int kWordBits = 32;
 constexpr int kEndMarks = 3;
 
-// Every position from 0 to the width, the mark before them and those after.
+// Every position from 0 to the width twice, the mark before them and those after.
 size_t Capacity(int width) {
     Require(width > 0, ErrBadImageSize);
-    return static_cast<size_t>(width) + 2 + kEndMarks;
+    return 2 * (static_cast<size_t>(width) + 1) + 1 + kEndMarks;
 }
 
 // Appends the changes among the 64 pixels from `x` on. `previous` holds the pixel before them in its low bit.
@@ -27,7 +27,10 @@ int* AppendChanges(int* end, int x, uint64_t pixels, uint64_t previous, uint64_t
 
 }  // namespace
 
-ChangeList::ChangeList(int width) : width_(width), block_(Allocator<int>().allocate(Capacity(width))) {
+ChangeList::ChangeList(int width)
+    : width_(width),
+      block_(Allocator<int>().allocate(Capacity(width))),
+      repeatLimit_(block_.get() + Capacity(width) - kEndMarks) {
     *block_ = -1;
     Clear();
 }

@@ -80,9 +80,16 @@ public:
         sharedBits_ = bits_;
     }
 
+    // A white and a black run that are both of width 0 are dropped, as libtiff drops them; any other run of width 0
+    // stays.
     RowEnd ReadRuns() {
         while (a0_ < width_) {
-            if (!ReadRun(Color())) return RowEnd::NoRunCode;
+            int* const pair = end_;
+            const int x = a0_;
+            if (!ReadRun(kWhite)) return RowEnd::NoRunCode;
+            if (a0_ == width_) break;
+            if (!ReadRun(kBlack)) return RowEnd::NoRunCode;
+            if (a0_ == x) end_ = pair;
         }
         return RowEnd::Complete;
     }
@@ -90,13 +97,16 @@ public:
     // T.4, 4.2.1.3. In the change lists an entry's index has the parity of the colour it changes from, so the entries
     // of one parity are the changing elements of one colour. At the top of the loop:
     //  - a0_ is where coding stands, and Color() is the colour of the run that starts there;
-    //  - `b` points at b1: the first entry of the reference row with the parity of Color() that lies beyond a0 (at the
-    //    start of the row, at or beyond it), so b[1] is b2. Stepping by 2 keeps the parity.
+    //  - `b` points at b1: the first entry of the reference row with the parity of Color() that lies beyond a0 (until
+    //    the row has a change, at or beyond it), so b[1] is b2. Stepping by 2 keeps the parity.
     // After a vertical code the colour changes, and the new b1 is of the other parity and beyond a1, which is not
     // before a0 (a code that points back is refused). The entry just before b1 is the first that can be it: every
-    // earlier one of that parity lies before the entry two before b1, which was not beyond a0, or it would have been
-    // b1. The entry before the first is -1 and after the last come three entries of the width, so `b` needs no bounds
-    // check, and b[1] is always an entry.
+    // earlier one of that parity lies at or before the entry two before b1, which was not beyond a0, or it would have
+    // been b1. The entry before the first is -1 and after the last come three entries of the width, so `b` needs no
+    // bounds check, and b[1] is always an entry.
+    //
+    // A run of width 0 in the row above leaves two entries at one place, so b1 and b2 may both be there. The writers of
+    // such runs follow libtiff, which takes b1 at or beyond a0 until the row has a change, after a pass too.
     RowEnd ReadModes(const int* b) {
         for (;;) {
             const ModeEntry code = kModes[bits_.Peek(kLongestModeCode)];
@@ -106,6 +116,11 @@ public:
                 if (a1 < a0_) return RowEnd::BadOffset;
                 MoveTo(a1);
                 ChangeColor();
+            } else if (code.mode == Mode::Pass && end_ == begin_) {
+                MoveTo(b[1]);
+                if (a0_ == width_) return RowEnd::Complete;
+                b += 2;
+                continue;
             } else if (const RowEnd end = ReadOtherMode(code.mode, b); end != RowEnd::Complete) {
                 return end;
             }
@@ -119,17 +134,24 @@ private:
     int Color() const { return (end_ - begin_) & 1; }
     void MoveTo(int x) { a0_ = std::min(x, width_); }
 
-    // Two changes at one place cancel, so no run of empty runs can overfill the list.
+    // A run of width 0 stays in the list, for the next row to refer to. Only a row that has used up the room kept for
+    // such runs has two changes at one place cancel, which leaves its pixels as they are.
     void ChangeColor() {
-        if (end_[-1] == a0_) [[unlikely]] {
+        if (end_[-1] == a0_ && !list_.CanRepeat(end_, a0_)) [[unlikely]] {
             --end_;
         } else {
             *end_++ = a0_;
         }
     }
 
+    // For pixels rather than runs: two changes at one place always cancel.
     void SetColor(int color) {
-        if (color != Color()) ChangeColor();
+        if (color == Color()) return;
+        if (end_[-1] == a0_) {
+            --end_;
+        } else {
+            *end_++ = a0_;
+        }
     }
 
     bool ReadRun(int color) {

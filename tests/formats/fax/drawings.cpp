@@ -5,14 +5,7 @@
 namespace mivo::test {
 
 File Packed(const std::string& bits) {
-    File bytes;
-    int count = 0;
-    for (const char bit : bits) {
-        if (bit == ' ') continue;
-        if (count % 8 == 0) bytes.push_back(0);
-        bytes.back() |= (bit == '1' || bit == '#') << (7 - count++ % 8);
-    }
-    return bytes;
+    return FileBuilder().Bits(bits);
 }
 
 Bitmap BlankPage(int width, int height) {
@@ -30,15 +23,6 @@ Bitmap Drawn(const std::string& rows) {
         MV_PutBitmapRow(&page, row.data(), y, static_cast<unsigned>(row.size()));
     }
     return page;
-}
-
-std::string DrawingOf(const Image& image) {
-    std::string rows;
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) rows += image.At(x, y) == 0 ? '#' : '.';
-        rows += '/';
-    }
-    return rows;
 }
 
 std::string Outcome(const File& file) {

@@ -10,9 +10,9 @@ namespace mivo::test {
 // "0011 1" as bytes, high bit first and filled up with zeros. Spaces are for the reader.
 File Packed(const std::string& bits);
 
-// Rows of '#' and '.', each ended by '/'. The bitmap is top-down, with the palette white, black.
+// Rows of '#' and '.', each ended by '/' (as DrawingOf gives them). The bitmap is top-down, with the palette white,
+// black.
 Bitmap Drawn(const std::string& rows);
-std::string DrawingOf(const Image& image);
 
 // A top-down bitmap with that palette, all white.
 Bitmap BlankPage(int width, int height);

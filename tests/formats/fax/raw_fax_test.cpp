@@ -120,6 +120,8 @@ TEST(RawFax, DecodesUnusualAndDamagedRows) {
         {"a bad code", FmtRawFaxG3, 2, kEol + "0111 10 000000001 11" + kEol + good, "..###.../..##..../"},
         {"a bad code and no EOL", FmtRawFaxG3, 1, kEol + "0111 10 000000001 11", "-73"},
         {"empty runs", FmtRawFaxG3, 1, kEol + Times(40, "00110101 0000110111") + good, "..##..../"},
+        {"more empty runs than a row keeps", FmtRawFaxG4, 2,
+         Times(40, "001 00110101 0000110111") + horizontal + "0001 1 1 1", "..##..../####..../"},
         {"after RTC", FmtRawFaxG3, 9, kEol + good + Times(6, kEol) + good, "..##..../" + Times(8, "......../")},
         {"no RTC", FmtRawFaxG3, 9, kEol + good + Times(5, kEol), "-73"},
         {"empty rows", FmtRawFaxG3, 12, Times(3, Times(4, kEol) + good), Times(3, Times(3, "......../") + "..##..../")},

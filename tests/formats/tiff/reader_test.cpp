@@ -137,6 +137,58 @@ TEST(TiffReader, AFaxStripMayOutrunItsByteCount) {
     EXPECT_EQ(shown(4, {1, 1}, {0x2F, 0x80, 0, 0, 0x2F, 0x80}), (std::vector<COLORREF>{kW, kW, 0, 0, kW, kW, 0, 0}));
 }
 
+// Horizontal codes may give runs of width 0. libtiff keeps such a run as two changes at one place of the reference
+// row, so that b1 and b2 may both lie there; files that code these runs were written with that in mind.
+TEST(TiffReader, ReadsTwoDimensionalRowsOverRunsOfWidthZero) {
+    const std::string eol = " 000000000001 ";
+    const std::string pass = "0001 ", horizontal = "001 ", v0 = "1 ", vr1 = "011 ", vl1 = "010 ";
+    const std::string white0 = "00110101 ", white2 = "0111 ", white4 = "1011 ";
+    const std::string black0 = "0000110111 ", black2 = "11 ", black4 = "011 ";
+    const std::string empty = horizontal + white0 + black0;
+    // Rows of 16 pixels, each coded against the row before.
+    const std::string plain = horizontal + white4 + black4 + v0;                       // ....####........
+    const std::string emptyFirst = empty + plain;                                      // ....####........ too
+    const std::string emptyAfterPass = pass + empty + v0;                              // all white, over `plain`
+    const std::string emptyWhite = v0 + v0 + horizontal + white0 + black4 + v0;        // ....########.... over `plain`
+    const std::string emptyBlack = horizontal + white4 + black0 + plain;               // ........####....
+    const std::string emptyAfterChange = v0 + horizontal + black0 + white0 + v0 + v0;  // `plain` over `plain`
+    const std::pair<std::string, std::vector<std::string>> kPages[] = {
+        {"a pass over H(0,0) at the start", {emptyFirst, pass + v0 + v0 + v0}},
+        {"V0 over H(0,0) at the start", {emptyFirst, v0 + v0 + v0}},
+        {"VR1 over H(0,0) at the start", {emptyFirst, vr1 + v0 + v0}},
+        {"V0 over H(0,0) in the middle", {plain, emptyAfterPass, v0 + v0}},
+        {"VL1 over H(0,0) in the middle", {plain, emptyAfterPass, vl1 + v0 + v0}},
+        {"VR1 over H(0,0) in the middle", {plain, emptyAfterPass, vr1 + v0}},
+        {"a pass over H(0,0) in the middle", {plain, emptyAfterPass, pass + horizontal + white2 + black2 + v0}},
+        {"V0 over H(0,n)", {plain, emptyWhite, v0 + v0 + v0}},
+        {"a pass to H(0,n), then V0 at it", {plain, emptyWhite, pass + v0 + v0 + v0}},
+        {"V0 over H(n,0)", {emptyBlack, v0 + v0 + v0}},
+        {"a pass over three changes at one place", {plain, emptyAfterChange, pass + v0 + v0 + v0}},
+    };
+    const auto expectAsLibtiff = [](const std::string& what, size_t rows, int compression, const std::string& codes) {
+        Tags tags = {{kWidth, {16}}, {kHeight, {static_cast<int>(rows)}}, {kBits, {1}}, {kPhotometric, {0}}};
+        tags[kCompression] = {compression};
+        if (compression == 3) tags[kT4Options] = {1};  // two-dimensional
+        const File file = HandMadeTiff(tags, FileBuilder().Bits(codes));
+        WriteFileBytes("coded.tif", file);
+        EXPECT_EQ(DrawingOf(Shown(file)), DrawingOf(ShownByLibtiff("coded.tif"))) << what;
+    };
+    for (const auto& [what, rows] : kPages) {
+        std::string t4;
+        std::string t6;
+        for (const std::string& row : rows) {
+            t4 += eol + "0 " + row;
+            t6 += row;
+        }
+        expectAsLibtiff(what + " in T.4", rows.size(), 3, t4 + eol + eol);
+        expectAsLibtiff(what + " in T.6", rows.size(), 4, t6 + eol + eol);
+    }
+    // In a one-dimensional row libtiff drops a white and a black run that are both of width 0, and keeps any other.
+    const std::string oneDimensional = eol + "1 " + white0 + black0 + white4 + black0 + white4 + black4 + white4;
+    expectAsLibtiff("runs of width 0 in a one-dimensional row", 2, 3,
+                    oneDimensional + eol + "0 " + pass + v0 + v0 + v0);
+}
+
 TEST(TiffReader, RefusesWhatItCannotShow) {
     struct Case {
         const char* what;
