@@ -186,7 +186,7 @@ TEST(JpegSave, VeryLongPicturesAreCodedWhole) {
 }
 
 struct Alteration {
-    const char* what;
+    std::string what;
     File file;
     int status = StatusOk;
 };
@@ -253,6 +253,24 @@ TEST(JfifLoad, ToleratesOddHeadersAndRefusesBadOnes) {
                   {"a code that the table lacks", before(sos + 14, {0xFF, 0, 0xFF, 0}), ErrJpegData},
                   {"EOI too early", Spliced(file, file.size() - 12, 10, {}), ErrJpegData},
               });
+}
+
+// A comment or application segment whose length field is 0 or 1 ends after that field, as djpeg reads it.
+TEST(JfifLoad, SegmentsSkippedByALengthBelowTwoEndAfterIt) {
+    const File file = Cjpeg(Photograph(40, 24), "-progressive -sample 2x1");
+    const size_t dqt = Find(file, kDqt), second = Find(file, kSos, Find(file, kSos) + 1);
+    const Image shown = Djpeg(file);
+    std::vector<Alteration> alterations;
+    for (const int code : {kCom, kApp0, kApp0 + 1, kApp14}) {
+        for (const int length : {0, 1}) {
+            const File segment = {0xFF, static_cast<uint8_t>(code), 0, static_cast<uint8_t>(length)};
+            const std::string what = "segment " + std::to_string(code) + " of length " + std::to_string(length);
+            alterations.push_back({what + " before the tables", Spliced(file, dqt, 0, segment)});
+            alterations.push_back({what + " between scans", Spliced(file, second, 0, segment)});
+        }
+    }
+    for (const Alteration& alteration : alterations) EXPECT_EQ(Djpeg(alteration.file), shown) << alteration.what;
+    ExpectOutcomes(file, alterations);
 }
 
 TEST(JfifLoad, RestartMarkers) {
