@@ -71,7 +71,8 @@ int ScanDecoder::Interval() const {
 // run crosses a restart. In a progressive frame the count of the first marker found holds for the rest of the frame,
 // as the DRI that was lost would have given it. Fill can pass for an MCU of a scan that refines DC, a bit to each
 // block. Elsewhere an MCU at a restart starts with a code, since writers end their runs there: a run still open at a
-// count's end shows that no marker was left out before the next MCU, whose blocks may then take few bits or none.
+// count's end shows that the writer did not restart there, and that no cut took a marker away before the next MCU,
+// whose blocks may then take few bits or none.
 BitCursor ScanDecoder::PrepareMcu(BitCursor in) {
     if (reader_.RunsLow(in)) in = reader_.Supply(in);
     const bool counted = Interval() != 0;
