@@ -95,10 +95,10 @@ private:
 // Restarts and the end of the data are decided here alone. The coded data of an interval run up to a stop: a marker, or
 // the end of the input, which counts as EOI. Between the last MCU of an interval and its stop there is only fill, which
 // is never data (T.81 F.1.2.3): fewer than a byte of bits, all ones, and perhaps a few stray bytes. No Huffman code is
-// all ones, so that fill cannot hold an MCU that starts with a code. Two kinds start with none, and fill can pass for
-// them: in a scan that refines DC, a bit to each block; and in a scan that refines AC, a block inside an end-of-band
-// run, which takes only correction bits. (A block inside the run of a first scan takes no bits, and cannot be cut
-// short.) Before each MCU:
+// all ones, so that fill cannot hold an MCU that starts with a code. Where a restart may stand, only one kind starts
+// with none, and fill can pass for it: in a scan that refines DC, a bit to each block. A block inside an end-of-band
+// run takes correction bits or none, but a writer ends its runs at each restart: a run still open at a count's end
+// shows that the writer left the marker out there. Before each MCU:
 //
 // Where an interval has just ended by its count, a restart marker within kStrayBits starts the next one. Before an MCU
 // that fill can pass for, EOI behind nothing but fill (fewer than a byte of ones) means that the data have ended with

@@ -43,7 +43,8 @@ public:
 private:
     int ReadMarker();
     void ReadSegment(int code);
-    int ReadLength(int most = UINT16_MAX, int status = ErrBadFormat);
+    int ReadLength(int most, int status = ErrBadFormat);
+    int ReadSkippedLength();
     int ReadNumberSegment();
     void JfifSkipSegment() { Require(JfifFindMarker(in_, kSof0, kMarkerPrefix), ErrBadFormat); }
     void JfifReadApp0();
@@ -120,6 +121,11 @@ int MarkerReader::ReadLength(int most, int status) {
     return length;
 }
 
+// Of a segment that is passed over by its length. A length below 2 ends the segment after its length field.
+int MarkerReader::ReadSkippedLength() {
+    return std::max(in_.U16() - 2, 0);
+}
+
 int MarkerReader::ReadNumberSegment() {
     const int length = ReadLength(kMaxNumberSegment, ErrJpegSegment);
     Require(length >= 2 && length <= in_.Remaining(), ErrJpegSegment);
@@ -131,7 +137,7 @@ int MarkerReader::ReadNumberSegment() {
 void MarkerReader::JfifReadApp0() {
     constexpr int kJfifFields = 9;
     constexpr int kJfxxFields = 3;
-    const int length = ReadLength();
+    const int length = ReadSkippedLength();
     const int64_t end = in_.Position() + length;
     if (app0_ == App0::AwaitsJfif && length >= kJfifName.size() + kJfifFields && in_.Match(kJfifName)) {
         app0_ = App0::AwaitsJfxx;
@@ -154,7 +160,7 @@ void MarkerReader::ReadStamp(StampBlock stamp, int64_t end) {
 void MarkerReader::ReadApplicationSegment(int code) {
     constexpr std::string_view kAdobe = "adobe";
     constexpr size_t kTransformAt = 11;
-    const ByteView body = in_.Take(ReadLength());
+    const ByteView body = in_.Take(ReadSkippedLength());
     const auto lower = [](uint8_t letter) { return letter | ('a' - 'A'); };
     if (code == kApp14 && body.size() >= kAdobe.size() &&
         std::ranges::equal(body.first(kAdobe.size()), kAdobe, {}, lower)) {
@@ -165,7 +171,7 @@ void MarkerReader::ReadApplicationSegment(int code) {
 }
 
 void MarkerReader::JfifReadComment() {
-    const int length = ReadLength();
+    const int length = ReadSkippedLength();
     const int64_t start = in_.Position();
     const ByteView body = in_.Take(length);
     if (length == kBottomUpSignature.size() && StartsWith(body, kBottomUpSignature)) params_.topDown = false;

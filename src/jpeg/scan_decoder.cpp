@@ -70,14 +70,13 @@ int ScanDecoder::Interval() const {
 // Where no interval is counted, a marker may stand before any MCU but one that an end-of-band run reaches into, for no
 // run crosses a restart. In a progressive frame the count of the first marker found holds for the rest of the frame,
 // as the DRI that was lost would have given it. Fill can pass for an MCU of a scan that refines DC, a bit to each
-// block, and for one inside a run of a scan that refines AC, whose blocks take only correction bits. Inside a run of a
-// first scan the blocks take no bits at all, and the block after the run starts with a code.
+// block. Elsewhere an MCU at a restart starts with a code, since writers end their runs there: a run still open at a
+// count's end shows that the writer did not restart there, and that no cut took a marker away before the next MCU,
+// whose blocks may then take few bits or none.
 BitCursor ScanDecoder::PrepareMcu(BitCursor in) {
     if (reader_.RunsLow(in)) in = reader_.Supply(in);
     const bool counted = Interval() != 0;
-    const bool refines = params_.progressive && scan_.previousShift != 0;
-    const bool refinesDc = refines && scan_.first == 0;
-    const bool fillMayPass = refinesDc || (refines && endOfBandRun_ > 0);
+    const bool fillMayPass = params_.progressive && scan_.previousShift != 0 && scan_.first == 0;
     if ((counted ? mcusToRestart_ == 0 : endOfBandRun_ == 0) && reader_.RestartsHere(in, counted, fillMayPass)) {
         if (!counted && params_.progressive) foundInterval_ = INT_MAX - mcusToRestart_;
         StartInterval();

@@ -10,11 +10,17 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr int kSof0 = 0xC0, kDht = 0xC4, kRst0 = 0xD0, kSos = 0xDA, kDqt = 0xDB, kDnl = 0xDC, kDri = 0xDD;
+constexpr int kSof0 = 0xC0, kSof2 = 0xC2, kDht = 0xC4, kRst0 = 0xD0, kSos = 0xDA, kDqt = 0xDB, kDnl = 0xDC, kDri = 0xDD;
 constexpr int kApp0 = 0xE0, kApp14 = 0xEE, kCom = 0xFE;
 
 File Text(std::string_view text) {
     return {text.begin(), text.end()};
+}
+
+// The last quarter of its rows made plain.
+Image AboveAMargin(Image picture) {
+    std::fill(picture.pixels.end() - picture.width * (picture.height / 4), picture.pixels.end(), RGB(200, 180, 120));
+    return picture;
 }
 
 File Adobe(int transform) {
@@ -186,7 +192,7 @@ TEST(JpegSave, VeryLongPicturesAreCodedWhole) {
 }
 
 struct Alteration {
-    const char* what;
+    std::string what;
     File file;
     int status = StatusOk;
 };
@@ -253,6 +259,24 @@ TEST(JfifLoad, ToleratesOddHeadersAndRefusesBadOnes) {
                   {"a code that the table lacks", before(sos + 14, {0xFF, 0, 0xFF, 0}), ErrJpegData},
                   {"EOI too early", Spliced(file, file.size() - 12, 10, {}), ErrJpegData},
               });
+}
+
+// A comment or application segment whose length field is 0 or 1 ends after that field, as djpeg reads it.
+TEST(JfifLoad, SegmentsSkippedByALengthBelowTwoEndAfterIt) {
+    const File file = Cjpeg(Photograph(40, 24), "-progressive -sample 2x1");
+    const size_t dqt = Find(file, kDqt), second = Find(file, kSos, Find(file, kSos) + 1);
+    const Image shown = Djpeg(file);
+    std::vector<Alteration> alterations;
+    for (const int code : {kCom, kApp0, kApp0 + 1, kApp14}) {
+        for (const int length : {0, 1}) {
+            const File segment = {0xFF, static_cast<uint8_t>(code), 0, static_cast<uint8_t>(length)};
+            const std::string what = "segment " + std::to_string(code) + " of length " + std::to_string(length);
+            alterations.push_back({what + " before the tables", Spliced(file, dqt, 0, segment)});
+            alterations.push_back({what + " between scans", Spliced(file, second, 0, segment)});
+        }
+    }
+    for (const Alteration& alteration : alterations) EXPECT_EQ(Djpeg(alteration.file), shown) << alteration.what;
+    ExpectOutcomes(file, alterations);
 }
 
 TEST(JfifLoad, RestartMarkers) {
@@ -323,6 +347,26 @@ TEST(JfifLoad, RestartMarkers) {
             ExpectOutcomes(progressive, {{"refining scans", announced(progressive, interval)}});
         }
     }
+    // The same behind the frame header, in every size and sampling, of photographs above a plain margin, whose blocks
+    // in the last scan, which refines, lie inside an end-of-band run and take no bits. A run that is open at a
+    // count's end shows that no marker was left out there, for a writer ends its runs at each restart.
+    for (const auto& [width, height] : std::initializer_list<std::pair<int, int>>{
+             {1, 1}, {8, 8}, {15, 9}, {16, 16}, {40, 24}, {57, 31}, {100, 60}, {128, 96}, {200, 150}, {333, 201}}) {
+        const Image picture = AboveAMargin(Photograph(width, height));
+        for (const char* options :
+             {"-progressive -grayscale", "-progressive -sample 2x2", "-progressive -sample 1x1"}) {
+            SCOPED_TRACE(std::string(options) + ", " + std::to_string(width) + " x " + std::to_string(height));
+            const File progressive = Cjpeg(picture, options);
+            const size_t header = Find(progressive, kSof2) + 2;
+            const size_t behind = header + progressive.at(header) * 256 + progressive.at(header + 1);
+            std::vector<Alteration> behindTheFrame;
+            for (const uint8_t interval : {1, 2, 3, 5}) {
+                behindTheFrame.push_back({"an interval of " + std::to_string(interval),
+                                          Spliced(progressive, behind, 0, Segment(kDri, {0, interval}))});
+            }
+            ExpectOutcomes(progressive, behindTheFrame);
+        }
+    }
 
     // In a progressive scan a block may take no bits, or one that is a one, so that only the count of MCUs can tell
     // where the markers stand. That of the first restart holds for the whole frame.
@@ -366,10 +410,23 @@ TEST(JfifLoad, ACutBeforeARestartMarkerIsCutShort) {
     for (const size_t at : markers) EXPECT_EQ(LoadStatus(Slice(file, 0, at)), ErrJpegData) << "cut at " << at;
 
     // Elsewhere each block starts with a Huffman code, which the fill cannot hold, so that the block after the cut
-    // takes bits that the data do not have.
-    for (const char* options : {"-grayscale -restart 1B", "-restart 1B -sample 2x1", "-restart 2B -progressive",
-                                "-grayscale -restart 1B -scans <(echo '0: 0 0 0 0; 0: 1 63 0 1; 0: 1 63 1 0;')"}) {
-        const File cut = Cjpeg(Photograph(40, 24), options);
+    // takes bits that the data do not have. So does the block after an end-of-band run, which a writer ends at each
+    // restart: in a plain margin the intervals of the scans that code AC end in one.
+    struct Cut {
+        Image picture;
+        const char* options;
+    };
+    for (const auto& [picture, options] : {
+             Cut{Photograph(40, 24), "-grayscale -restart 1B"},
+             Cut{Photograph(40, 24), "-restart 1B -sample 2x1"},
+             Cut{Photograph(40, 24), "-restart 2B -progressive"},
+             Cut{Photograph(40, 24), "-grayscale -restart 1B -scans <(echo '0: 0 0 0 0; 0: 1 63 0 1; 0: 1 63 1 0;')"},
+             Cut{AboveAMargin(Photograph(64, 48)), "-progressive -restart 1B"},
+             Cut{AboveAMargin(Photograph(48, 40)), "-progressive -sample 1x1 -restart 3B"},
+             Cut{AboveAMargin(Photograph(57, 31)), "-progressive -grayscale -restart 5B"},
+             Cut{AboveAMargin(Photograph(100, 60)), "-progressive -restart 1"},
+         }) {
+        const File cut = Cjpeg(picture, options);
         for (const size_t at : RestartMarkersFrom(cut, 0))
             EXPECT_EQ(LoadStatus(Slice(cut, 0, at)), ErrJpegData) << options << ", cut at " << at;
     }
