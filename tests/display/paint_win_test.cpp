@@ -148,6 +148,68 @@ TEST(Paint, EveryEffectEndsOnThePlainPaint) {
     }
 }
 
+int64_t pixelsSent = 0;
+
+int WINAPI CountedStretchDIBits(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
+                                int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+    pixelsSent += int64_t{width} * height;
+    return StretchDIBits(dc, x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight, bits, info, usage, rop);
+}
+
+// Counts the device pixels that the library's paints cover while it lives.
+class SentPixels {
+public:
+    SentPixels() { pixelsSent = 0; }
+    int64_t Count() const { return pixelsSent; }
+
+private:
+    ReplacedImport counted_{"StretchDIBits", reinterpret_cast<void*>(CountedStretchDIBits)};
+};
+
+// Paints on a canvas of kSize with no target clip, and checks that only what the canvas shows was sent to it, and
+// that it shows what a clip to the canvas does.
+Image PaintedWhereShown(BitmapRecord& picture, const RECT& target, int effect) {
+    const int64_t shownWidth = std::max(0L, std::min<LONG>(target.right, kSize) - std::max<LONG>(target.left, 0));
+    const int64_t shownHeight = std::max(0L, std::min<LONG>(target.bottom, kSize) - std::max<LONG>(target.top, 0));
+    const Canvas clipped(kSize, kSize);
+    EXPECT_EQ(PaintWithEffect(clipped, picture, {target, {{0, 0, kSize, kSize}}}, SRCCOPY, effect), StatusOk);
+    const Canvas canvas(kSize, kSize);
+    const SentPixels sent;
+    EXPECT_EQ(effect == PaintEffectPlain ? Paint(canvas, picture, {target})
+                                         : PaintWithEffect(canvas, picture, {target}, SRCCOPY, effect),
+              StatusOk);
+    EXPECT_EQ(sent.Count(), shownWidth * shownHeight) << "effect " << effect << " to " << Rects{target};
+    EXPECT_EQ(canvas.Pixels(), clipped.Pixels()) << "effect " << effect << " to " << Rects{target};
+    return canvas.Pixels();
+}
+
+const int kSomeEffects[] = {PaintEffectPlain,         PaintEffectWipeDown,           PaintEffectDissolve8,
+                            PaintEffectRandomColumns, PaintEffectRowsOutInterleaved, PaintEffectRingsIn,
+                            PaintEffectSpiralOut};
+
+TEST(Paint, WithoutAClipPaintsOnlyWhatTheDeviceShows) {
+    Bitmap picture = MakePicture(27, 21, {8});
+    {
+        const ScopedMode direct(0);
+        for (const RECT& target : {RECT{-300, -200, -300 + 27 * 25, -200 + 21 * 25},
+                                   RECT{40, 30, 40 + 27 * 25, 30 + 21}, RECT{-700, 5, 35, 700}}) {
+            for (const int effect : kSomeEffects)
+                EXPECT_EQ(PaintedWhereShown(picture, target, effect), Expected(picture, {target})) << effect;
+        }
+    }
+    const ScopedMode scoped(DispDitheredPaint | DispOrderedDither);
+    const ReplacedImport caps("GetDeviceCaps", reinterpret_cast<void*>(ShallowDeviceCaps<1>));
+    for (const int effect : kSomeEffects) PaintedWhereShown(picture, {-250, -90, 400, 300}, effect);
+}
+
+TEST(Paint, HugeTargetsCostWhatTheDeviceShows) {
+    const ScopedMode direct(0);
+    Bitmap picture = MakePicture(40, 30);
+    PaintedWhereShown(picture, {10, -(1 << 29), 11, 1 << 29}, PaintEffectPlain);
+    for (const int effect : {PaintEffectPlain, PaintEffectWipeDown, PaintEffectDissolve8})
+        PaintedWhereShown(picture, {-20000, -15000, 20000, 15000}, effect);
+}
+
 TEST(Paint, AStoppedEffectKeepsWhatItPainted) {
     const ScopedMode scoped(kDefaultMode);
     Bitmap picture = MakePicture(27, 21);
