@@ -146,6 +146,22 @@ constexpr std::array<uint32_t, 33> kDissolveLfsrMasks = {
     0x20400,   0x72000,   0x90000,    0x140000,   0x300000,   0x420000,  0xD80000, 0x1200000, 0x3880000,
     0x7200000, 0x9000000, 0x14000000, 0x32800000, 0x48000000, 0xA3000000};
 
+struct Run {
+    uint32_t block;
+    uint32_t passed;  // blocks, not counting values of the register beyond the last block
+};
+
+// Steps the register from `block` on to the next of `candidates` values from `first`, or back to 1, which it started
+// from. Few enough values are live here for the registers of a 32-bit CPU, and no branch is a coin toss.
+Run NextCandidate(uint32_t block, uint32_t mask, uint32_t count, uint32_t first, uint32_t candidates) {
+    uint32_t passed = 0;
+    for (;;) {
+        block = (block >> 1) ^ (mask & (0u - (block & 1)));
+        if (block - first < candidates || block == 1) return {block, passed};
+        passed += block < count;
+    }
+}
+
 void PaintRandomBlocks(const Stage& stage, int64_t width, int64_t height) {
     const int64_t columns = CeilDiv(stage.Width(), width);
     const int64_t rows = CeilDiv(stage.Height(), height);
@@ -153,33 +169,32 @@ void PaintRandomBlocks(const Stage& stage, int64_t width, int64_t height) {
     const auto count = static_cast<uint32_t>(columns * rows);
     const uint32_t mask = kDissolveLfsrMasks[std::bit_width(count - 1)];
 
-    // Only blocks in these rows can be shown: a cheap test, where the register takes most of the time.
+    // Only the blocks in the rows that meet what is shown can be seen; the others are only counted.
     const auto [top, bottom] = stage.Shown(Lines::Rows);
     const auto [left, right] = stage.Shown(Lines::Columns);
-    const int64_t first = top / height * columns;
-    const int64_t candidates = std::max<int64_t>(CeilDiv(bottom, height) * columns - first, 0);
+    const auto first = static_cast<uint32_t>(top / height * columns);
+    const auto candidates = static_cast<uint32_t>(std::max<int64_t>(CeilDiv(bottom, height) * columns - first, 0));
 
     Progress progress(count);
-    int64_t unseen = 0;  // steps not yet taken for blocks that cannot be shown
-    const auto paintBlock = [&](uint32_t block) {
-        if (uint64_t{block} - first < static_cast<uint64_t>(candidates)) {
-            const int64_t x = block % columns * width;
-            const int64_t y = block / columns * height;
-            if (x < right && x + width > left) {
-                progress.Advance(std::exchange(unseen, 0));
-                stage.Paint({x, y, x + width, y + height});
-                progress.Step();
-                return;
-            }
+    uint32_t unseen = 0;  // steps not yet taken
+    const auto visit = [&](uint32_t block) {
+        const int64_t x = block % columns * width;
+        if (block - first >= candidates || x >= right || x + width <= left) {
+            unseen += block < count;
+            return;
         }
-        ++unseen;
+        progress.Advance(std::exchange(unseen, 0));
+        const int64_t y = block / columns * height;
+        stage.Paint({x, y, x + width, y + height});
+        progress.Step();
     };
-    uint32_t block = 1;
-    do {
-        if (block < count) paintBlock(block);
-        block = (block >> 1) ^ (block & 1 ? mask : 0);
-    } while (block != 1);
-    paintBlock(0);  // the one value that the register never takes
+    for (uint32_t block = 1;;) {
+        visit(block);
+        const Run run = NextCandidate(block, mask, count, first, candidates);
+        unseen += run.passed;
+        if ((block = run.block) == 1) break;
+    }
+    visit(0);  // the one value that the register never takes
     progress.Advance(unseen);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "display/reference.h"
 #include "support/desktop_win.h"
 #include "support/hooks_win.h"
@@ -208,6 +210,59 @@ TEST(Paint, HugeTargetsCostWhatTheDeviceShows) {
     PaintedWhereShown(picture, {10, -(1 << 29), 11, 1 << 29}, PaintEffectPlain);
     for (const int effect : {PaintEffectPlain, PaintEffectWipeDown, PaintEffectDissolve8})
         PaintedWhereShown(picture, {-20000, -15000, 20000, 15000}, effect);
+}
+
+Image Corner(const Image& image, int size, bool right) {
+    Image corner = Blank(size, size, 0);
+    const int left = right ? image.width - size : 0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) corner.At(x, y) = image.At(left + x, y);
+    }
+    return corner;
+}
+
+// Where a unit is not a pixel, what a small device shows is the corner of what a large one does: the top right one
+// where the layout runs from the right.
+TEST(Paint, KeepsThePixelsWhereUnitsAreNotPixels) {
+    const ScopedMode direct(0);
+    Bitmap picture = MakePicture(27, 21);
+    const RECT target = {-31, -17, 97, 83};
+    const std::function<void(HDC)> kMappings[] = {
+        [](HDC dc) {
+            SetMapMode(dc, MM_ANISOTROPIC);
+            SetWindowExtEx(dc, 3, 7, nullptr);
+            SetViewportExtEx(dc, 4, 5, nullptr);
+        },
+        [](HDC dc) {
+            SetMapMode(dc, MM_ANISOTROPIC);
+            SetWindowExtEx(dc, 7, 3, nullptr);
+            SetViewportExtEx(dc, 5, 11, nullptr);
+            SetViewportOrgEx(dc, 3, 1, nullptr);
+        },
+        [](HDC dc) {
+            SetGraphicsMode(dc, GM_ADVANCED);
+            const XFORM turned = {0, 1, -1, 0, 40, 10};
+            SetWorldTransform(dc, &turned);
+        },
+        [](HDC dc) {
+            SetGraphicsMode(dc, GM_ADVANCED);
+            const XFORM shifted = {1, 0, 0, 1, 2.5f, -3.5f};
+            SetWorldTransform(dc, &shifted);
+        },
+        [](HDC dc) { SetLayout(dc, LAYOUT_RTL); },
+    };
+    for (const auto& mapping : kMappings) {
+        for (const int effect : {PaintEffectPlain, PaintEffectDissolve4}) {
+            const Canvas small(kSize, kSize);
+            const Canvas large(8 * kSize, 8 * kSize);
+            for (const Canvas* canvas : {&small, &large}) {
+                mapping(*canvas);
+                ASSERT_EQ(PaintWithEffect(*canvas, picture, {target}, SRCCOPY, effect), StatusOk);
+            }
+            const bool mirrored = GetLayout(small) & LAYOUT_RTL;
+            EXPECT_EQ(small.Pixels(), Corner(large.Pixels(), kSize, mirrored)) << "mapping " << (&mapping - kMappings);
+        }
+    }
 }
 
 TEST(Paint, AStoppedEffectKeepsWhatItPainted) {
