@@ -46,7 +46,12 @@ HPALETTE MV_API MV_CreateScreenPalette(void);
 
 /* Maps `source` (NULL: the whole bitmap) onto `target`, by nearest neighbour when their sizes differ, and paints what
  * lies within the two clips, either of which may be NULL. `rop` is a raster operation such as SRCCOPY. An empty or
- * inverted rectangle paints nothing and is no error. */
+ * inverted rectangle paints nothing and is no error.
+ * Only what the device can show, its clip box, is worked on, with the same pixels as a paint of the whole target: with
+ * error diffusion, which runs up from the lowest line, only the lines above the device are left out. Where a logical
+ * unit is not one device pixel (a mapping mode other than MM_TEXT, a world transform that scales or turns, a layout
+ * from the right), in a metafile, which other devices replay, and where GetClipBox fails, all of the target is
+ * painted. */
 int MV_API MV_PaintDC(HDC dc, BitmapRecord* bitmap, const RECT* source, const RECT* sourceClip, const RECT* target,
                       const RECT* targetClip, DWORD rop);
 
@@ -102,7 +107,8 @@ enum PaintEffectId {
 
 /* As MV_PaintDC, but piece by piece, each pixel once, and with progress reports. A NULL or unallocated bitmap is
  * ErrBadParameter here. Error diffusion is done beforehand, on a copy of the whole bitmap, which gives ErrNotSupported
- * when the bitmap has fewer bits than the device. */
+ * when the bitmap has fewer bits than the device. Pieces that the device cannot show are left out, in the same order
+ * and with the same progress reports as on a device that shows them all. */
 int MV_API MV_PaintDCEffect(HDC dc, BitmapRecord* bitmap, const RECT* source, const RECT* sourceClip,
                             const RECT* target, const RECT* targetClip, DWORD rop, int effect);
 

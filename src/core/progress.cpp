@@ -1,5 +1,8 @@
 #include "core/progress.h"
 
+#include <algorithm>
+
+#include "core/memory.h"
 #include "core/status.h"
 
 namespace mivo {
@@ -12,6 +15,21 @@ void Progress::Step() {
     if (!callback_ || done_ >= units_) return;
     const int percent = from_ + static_cast<int>(++done_ * (to_ - from_) / units_);
     if (std::exchange(reported_, percent) != percent) Check(callback_(percent));
+}
+
+void Progress::Advance(int64_t steps) {
+    const int64_t last = std::min(units_, done_ + steps);
+    const int64_t range = to_ - from_;
+    while (callback_ && done_ < last) {
+        if (range <= 0) {
+            done_ = last;
+            break;
+        }
+        // The first step that can raise the percentage past the one reported.
+        const int64_t rising = std::max(done_ + 1, CeilDiv((reported_ - from_ + 1) * units_, range));
+        done_ = std::min(rising, last + 1) - 1;
+        if (done_ < last) Step();
+    }
 }
 
 void Progress::StepTo(int64_t part, int64_t whole) {

@@ -14,6 +14,9 @@ public:
     explicit Progress(int64_t units, int from = 0, int to = 100);
     void Step();
 
+    // Reports what `steps` calls of Step would, in time that does not grow with their number.
+    void Advance(int64_t steps);
+
     // Takes the steps that are due when `part` of `whole` is done, for work that does not go unit by unit.
     void StepTo(int64_t part, int64_t whole);
     void Finish() { StepTo(1, 1); }

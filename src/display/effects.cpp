@@ -20,9 +20,17 @@ struct Box {
 
 enum class Lines { Rows, Columns };
 
+// Line numbers or ring insets from `begin` up to `end`; none when end <= begin.
+struct Span {
+    int64_t begin = 0;
+    int64_t end = 0;
+};
+
 class Stage {
 public:
-    Stage(const RECT& area, FunctionRef<void(const RECT&)> paint) : area_(area), paint_(paint) {}
+    // Only what lies in `shown` can be seen, so only that is painted.
+    Stage(const RECT& area, const RECT& shown, FunctionRef<void(const RECT&)> paint)
+        : area_(area), shown_(IntersectRects(area, shown)), paint_(paint) {}
 
     int64_t Width() const { return WidthOf(area_); }
     int64_t Height() const { return HeightOf(area_); }
@@ -30,10 +38,10 @@ public:
     int64_t RingCount() const { return CeilDiv(std::min(Width(), Height()), 2); }
     Box Ring(int64_t inset) const { return {inset, inset, Width() - inset, Height() - inset}; }
 
-    // What lies outside the area is dropped.
+    // What lies outside the area or outside what is shown is dropped.
     void Paint(const Box& box) const {
         const RECT piece = IntersectRects(
-            RectAt(area_.left + box.left, area_.top + box.top, box.right - box.left, box.bottom - box.top), area_);
+            RectAt(area_.left + box.left, area_.top + box.top, box.right - box.left, box.bottom - box.top), shown_);
         if (!RectIsEmpty(piece)) paint_(piece);
     }
 
@@ -41,8 +49,35 @@ public:
         Paint(lines == Lines::Rows ? Box{0, at, Width(), at + 1} : Box{at, 0, at + 1, Height()});
     }
 
+    // The lines of the box that reach what is shown.
+    Span Shown(Lines lines, const Box& box) const {
+        const Box seen = Seen();
+        if (lines == Lines::Rows) {
+            if (std::min(box.right, seen.right) <= std::max(box.left, seen.left)) return {};
+            return {std::max(box.top, seen.top), std::min(box.bottom, seen.bottom)};
+        }
+        if (std::min(box.bottom, seen.bottom) <= std::max(box.top, seen.top)) return {};
+        return {std::max(box.left, seen.left), std::min(box.right, seen.right)};
+    }
+    Span Shown(Lines lines) const { return Shown(lines, Ring(0)); }
+
+    // The rings that reach what is shown: from the first that does not lie wholly around it to the first that misses
+    // it.
+    Span ShownRings() const {
+        if (RectIsEmpty(shown_)) return {};
+        const auto [left, top, right, bottom] = Seen();
+        return {std::min({left, top, Width() - right, Height() - bottom}),
+                std::min({right, bottom, Width() - left, Height() - top})};
+    }
+
 private:
+    Box Seen() const {
+        return {int64_t{shown_.left} - area_.left, int64_t{shown_.top} - area_.top, int64_t{shown_.right} - area_.left,
+                int64_t{shown_.bottom} - area_.top};
+    }
+
     RECT area_;
+    RECT shown_;
     FunctionRef<void(const RECT&)> paint_;
 };
 
@@ -53,31 +88,47 @@ enum class Direction { Forward, Backward };
 constexpr int kInterleaved = 8;
 
 // Visits 0 .. count - 1, or the reverse, in passes that each take every `passes`th. Each visit is a step of progress.
-void Sweep(int64_t count, Direction direction, int passes, FunctionRef<void(int64_t)> visit) {
+// Only the visits in `shown` are made; the others could not be seen, so they are only counted.
+void Sweep(int64_t count, Direction direction, int passes, Span shown, FunctionRef<void(int64_t)> visit) {
+    const bool forward = direction == Direction::Forward;
+    const int64_t begin = std::max<int64_t>(forward ? shown.begin : count - shown.end, 0);  // in the order of visits
+    const int64_t end = std::min(forward ? shown.end : count - shown.begin, count);
+    // The visits of a pass from `from`, which is one of them, up to `to`.
+    const auto visitsBetween = [passes](int64_t from, int64_t to) {
+        return to > from ? CeilDiv(to - from, passes) : 0;
+    };
     Progress progress(count);
     for (int pass = 0; pass < passes; ++pass) {
-        for (int64_t i = pass; i < count; i += passes) {
-            visit(direction == Direction::Forward ? i : count - 1 - i);
+        int64_t i = pass + RoundUp(std::max<int64_t>(begin - pass, 0), passes);
+        progress.Advance(visitsBetween(pass, std::min(i, count)));
+        for (; i < end; i += passes) {
+            visit(forward ? i : count - 1 - i);
             progress.Step();
         }
+        progress.Advance(visitsBetween(i, count));
     }
 }
 
 void PaintWipe(const Stage& stage, Lines lines, Direction direction, int passes) {
-    Sweep(stage.Count(lines), direction, passes, [&](int64_t line) { stage.PaintLine(lines, line); });
+    Sweep(stage.Count(lines), direction, passes, stage.Shown(lines),
+          [&](int64_t line) { stage.PaintLine(lines, line); });
 }
 
 // Forward is from the edges to the centre, here and for rings.
 void PaintPairs(const Stage& stage, Lines lines, Direction direction, int passes) {
-    Sweep(CeilDiv(stage.Count(lines), 2), direction, passes, [&](int64_t line) {
-        const int64_t opposite = stage.Count(lines) - 1 - line;
+    const int64_t count = stage.Count(lines);
+    const auto [begin, end] = stage.Shown(lines);
+    // Pair k is lines k and count - 1 - k.
+    const Span pairs = begin < end ? Span{std::min(begin, count - end), std::max(end, count - begin)} : Span{};
+    Sweep(CeilDiv(count, 2), direction, passes, pairs, [&](int64_t line) {
+        const int64_t opposite = count - 1 - line;
         stage.PaintLine(lines, line);
         if (opposite != line) stage.PaintLine(lines, opposite);
     });
 }
 
 void PaintRectRings(const Stage& stage, Direction direction, int passes) {
-    Sweep(stage.RingCount(), direction, passes, [&](int64_t inset) {
+    Sweep(stage.RingCount(), direction, passes, stage.ShownRings(), [&](int64_t inset) {
         const auto [left, top, right, bottom] = stage.Ring(inset);
         stage.Paint({left, top, left + 1, bottom});
         if (right - 1 > left) stage.Paint({right - 1, top, right, bottom});
@@ -95,6 +146,22 @@ constexpr std::array<uint32_t, 33> kDissolveLfsrMasks = {
     0x20400,   0x72000,   0x90000,    0x140000,   0x300000,   0x420000,  0xD80000, 0x1200000, 0x3880000,
     0x7200000, 0x9000000, 0x14000000, 0x32800000, 0x48000000, 0xA3000000};
 
+struct Run {
+    uint32_t block;
+    uint32_t passed;  // blocks, not counting values of the register beyond the last block
+};
+
+// Steps the register from `block` on to the next of `candidates` values from `first`, or back to 1, which it started
+// from. Few enough values are live here for the registers of a 32-bit CPU, and no branch is a coin toss.
+Run NextCandidate(uint32_t block, uint32_t mask, uint32_t count, uint32_t first, uint32_t candidates) {
+    uint32_t passed = 0;
+    for (;;) {
+        block = (block >> 1) ^ (mask & (0u - (block & 1)));
+        if (block - first < candidates || block == 1) return {block, passed};
+        passed += block < count;
+    }
+}
+
 void PaintRandomBlocks(const Stage& stage, int64_t width, int64_t height) {
     const int64_t columns = CeilDiv(stage.Width(), width);
     const int64_t rows = CeilDiv(stage.Height(), height);
@@ -102,19 +169,33 @@ void PaintRandomBlocks(const Stage& stage, int64_t width, int64_t height) {
     const auto count = static_cast<uint32_t>(columns * rows);
     const uint32_t mask = kDissolveLfsrMasks[std::bit_width(count - 1)];
 
+    // Only the blocks in the rows that meet what is shown can be seen; the others are only counted.
+    const auto [top, bottom] = stage.Shown(Lines::Rows);
+    const auto [left, right] = stage.Shown(Lines::Columns);
+    const auto first = static_cast<uint32_t>(top / height * columns);
+    const auto candidates = static_cast<uint32_t>(std::max<int64_t>(CeilDiv(bottom, height) * columns - first, 0));
+
     Progress progress(count);
-    const auto paintBlock = [&](uint32_t block) {
-        const int64_t left = block % columns * width;
-        const int64_t top = block / columns * height;
-        stage.Paint({left, top, left + width, top + height});
+    uint32_t unseen = 0;  // steps not yet taken
+    const auto visit = [&](uint32_t block) {
+        const int64_t x = block % columns * width;
+        if (block - first >= candidates || x >= right || x + width <= left) {
+            unseen += block < count;
+            return;
+        }
+        progress.Advance(std::exchange(unseen, 0));
+        const int64_t y = block / columns * height;
+        stage.Paint({x, y, x + width, y + height});
         progress.Step();
     };
-    uint32_t block = 1;
-    do {
-        if (block < count) paintBlock(block);
-        block = (block >> 1) ^ (block & 1 ? mask : 0);
-    } while (block != 1);
-    paintBlock(0);  // the one value that the register never takes
+    for (uint32_t block = 1;;) {
+        visit(block);
+        const Run run = NextCandidate(block, mask, count, first, candidates);
+        unseen += run.passed;
+        if ((block = run.block) == 1) break;
+    }
+    visit(0);  // the one value that the register never takes
+    progress.Advance(unseen);
 }
 
 // ---- Spirals ----
@@ -132,16 +213,29 @@ public:
 
     void Stroke(const Box& band, Lines lines, Direction direction) {
         const bool rows = lines == Lines::Rows;
+        const bool forward = direction == Direction::Forward;
         const int64_t begin = rows ? band.top : band.left;
         const int64_t end = rows ? band.bottom : band.right;
-        for (int64_t i = 0; i < end - begin; ++i) {
-            const int64_t at = direction == Direction::Forward ? begin + i : end - 1 - i;
+        const int64_t length = std::max<int64_t>(end - begin, 0);
+        const auto [first, last] = stage_.Shown(lines, band);
+        const int64_t from = std::clamp<int64_t>(forward ? first - begin : end - last, 0, length);
+        const int64_t to = std::clamp<int64_t>(forward ? last - begin : end - first, from, length);
+        Skip(from);
+        for (int64_t i = from; i < to; ++i) {
+            const int64_t at = forward ? begin + i : end - 1 - i;
             stage_.Paint(rows ? Box{band.left, at, band.right, at + 1} : Box{at, band.top, at + 1, band.bottom});
-            if (--stepsLeft_ > 0) progress_.Step();
+            Skip(1);
         }
+        Skip(length - to);
     }
 
 private:
+    // Lines that are painted or could not be seen.
+    void Skip(int64_t lines) {
+        progress_.Advance(std::clamp<int64_t>(stepsLeft_ - 1, 0, lines));
+        stepsLeft_ -= lines;
+    }
+
     const Stage& stage_;
     int64_t stepsLeft_;
     Progress progress_;
@@ -218,9 +312,9 @@ static_assert(IsPaintEffect(std::size(kEffects) - 1) && !IsPaintEffect(std::size
 
 }  // namespace
 
-void ForEachPiece(int effect, const RECT& area, FunctionRef<void(const RECT&)> paint) {
+void ForEachPiece(int effect, const RECT& area, const RECT& shown, FunctionRef<void(const RECT&)> paint) {
     Require(IsPaintEffect(effect), ErrBadParameter);
-    kEffects[effect](Stage(area, paint));
+    kEffects[effect](Stage(area, shown, paint));
 }
 
 }  // namespace mivo

@@ -11,7 +11,8 @@ constexpr bool IsPaintEffect(int effect) {
 }
 
 // Reports progress between the pieces. They cover the area, which is not empty, exactly once, so that any raster
-// operation ends as the plain paint does.
-void ForEachPiece(int effect, const RECT& area, FunctionRef<void(const RECT&)> paint);
+// operation ends as the plain paint does. Only the parts of pieces that lie in `shown` are painted, and a piece with
+// none is left out; the order of the rest and the progress calls are those of the whole area.
+void ForEachPiece(int effect, const RECT& area, const RECT& shown, FunctionRef<void(const RECT&)> paint);
 
 }  // namespace mivo

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdlib>
 
 #include "color/dither.h"
@@ -10,10 +11,32 @@ namespace {
 
 constexpr int kLongestFastRow = 16384;  // bytes
 
+// Whether a logical unit is a pixel of the device, so that its clip box bounds what a paint can change exactly.
+bool MapsUnitsToPixels(HDC dc) {
+    XFORM world{};
+    const bool moved = GetGraphicsMode(dc) == GM_ADVANCED &&
+                       (!GetWorldTransform(dc, &world) || world.eM11 != 1 || world.eM12 != 0 || world.eM21 != 0 ||
+                        world.eM22 != 1 || world.eDx != std::floor(world.eDx) || world.eDy != std::floor(world.eDy));
+    return !moved && GetMapMode(dc) == MM_TEXT && !(GetLayout(dc) & LAYOUT_RTL);
+}
+
+// What the device can show, in logical units. A metafile is replayed on other devices later, so it has no limit.
+std::optional<RECT> ShownOn(HDC dc) {
+    const DWORD kind = GetObjectType(dc);
+    if (kind == OBJ_METADC || kind == OBJ_ENHMETADC || !MapsUnitsToPixels(dc)) return std::nullopt;
+    RECT box;
+    switch (GetClipBox(dc, &box)) {
+        case NULLREGION: return RECT{};
+        case SIMPLEREGION:
+        case COMPLEXREGION: return box;
+        default: return std::nullopt;
+    }
+}
+
 Placement CheckedPlacement(HDC dc, const RECT* source, const RECT* sourceClip, const RECT* target,
                            const RECT* targetClip) {
     Require(dc && target, ErrBadParameter);
-    return {*target, targetClip, source, sourceClip};
+    return {*target, targetClip, source, sourceClip, ShownOn(dc)};
 }
 
 void PaintInPieces(BitmapRecord& bitmap, const Placement& placement, const DeviceSink& device, int effect) {
@@ -21,7 +44,7 @@ void PaintInPieces(BitmapRecord& bitmap, const Placement& placement, const Devic
     const int wasFast = MV_EnableFastPaint(bitmap.BytesPerLine <= kLongestFastRow);
     const ScopeExit restore([&] { MV_EnableFastPaint(wasFast); });
     Painter painter(bitmap, ChoosePaintDepth(device.dc, bitmap), placement);
-    ForEachPiece(effect, Clipped(placement.target, placement.targetClip),
+    ForEachPiece(effect, Clipped(placement.target, placement.targetClip), painter.Area(),
                  [&](const RECT& piece) { painter.Paint(piece, device); });
 }
 

@@ -66,7 +66,15 @@ void Painter::Plan(const Placement& placement, const RECT& available) {
     const RECT source = placement.source ? *placement.source : BoundsOf(bitmap_);
     const RECT sourceClip = IntersectRects(Clipped(source, placement.sourceClip), available);
     const RECT& target = placement.target;
-    const RECT targetClip = Clipped(target, placement.targetClip);
+    RECT targetClip = Clipped(target, placement.targetClip);
+    if (placement.shown) {
+        const RECT shown = IntersectRects(targetClip, *placement.shown);
+        // Errors are diffused from the lowest line upwards, so only the lines above the device come after all that it
+        // shows.
+        targetClip = RectIsEmpty(shown) || !DiffusesErrors()
+                         ? shown
+                         : RECT{targetClip.left, shown.top, targetClip.right, targetClip.bottom};
+    }
     if (RectIsEmpty(sourceClip) || RectIsEmpty(targetClip)) return;
 
     const bool bottomUp = bitmap_.ViewPerspective == ViewBottomUp;
@@ -111,6 +119,10 @@ void Painter::PrepareColorTable() {
 // Whether the caller's rows are a DIB as they stand.
 bool Painter::SendsHeldRows() const {
     return held_.bytes && !scaled_ && depth_.method == PaintMethod::Direct && IsLaidOutAsDib(bitmap_);
+}
+
+bool Painter::DiffusesErrors() const {
+    return depth_.method == PaintMethod::Reduce && !(depth_.mode & DispOrderedDither);
 }
 
 void Painter::Paint(const RECT& piece, BandSink send) {

@@ -13,12 +13,14 @@
 
 namespace mivo {
 
-// The four rectangles of MV_PaintDC.
+// The four rectangles of MV_PaintDC, and what the device can show where that is known. Nothing that it cannot show is
+// painted, unless that would change the pixels that it does show.
 struct Placement {
     RECT target;
     const RECT* targetClip = nullptr;
     const RECT* source = nullptr;
     const RECT* sourceClip = nullptr;
+    std::optional<RECT> shown;
 };
 
 // Storage rows that the caller holds.
@@ -64,6 +66,9 @@ public:
     // Sends the bands, the lowest first.
     void Paint(BandSink send) { Paint(area_, send); }
 
+    // The device pixels that it paints.
+    const RECT& Area() const { return area_; }
+
     // Sends only what lies in `piece`. Unless errors are diffused, that is the same pixels as the whole paint has
     // there.
     void Paint(const RECT& piece, BandSink send);
@@ -73,6 +78,7 @@ private:
     void Prepare();
     void PrepareColorTable();
     bool SendsHeldRows() const;
+    bool DiffusesErrors() const;
 
     int RowOf(int y) const;
     int LeadingPixels(int column) const;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <array>
 #include <numeric>
 
 #include "core/status.h"
@@ -19,7 +19,7 @@ Image PieceNumbers(int effect, int width, int height) {
     Image numbers = {width, height, std::vector<COLORREF>(width * height)};
     COLORREF number = 0;
     int64_t painted = 0;
-    ForEachPiece(effect, area, [&](const RECT& piece) {
+    ForEachPiece(effect, area, area, [&](const RECT& piece) {
         ++number;
         painted += WidthOf(piece) * HeightOf(piece);
         const RECT inside = IntersectRects(piece, area);
@@ -122,6 +122,73 @@ TEST(Effects, SpiralsWindWithoutABreak) {
     }
 }
 
+// The parts of the pieces that lie in `shown`, each with the number of progress calls made before it, and the calls.
+struct Shown {
+    std::vector<std::array<LONG, 5>> pieces;
+    std::vector<int> calls;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown PiecesShown(int effect, const RECT& area, const RECT& shown, const RECT& cut) {
+    const ProgressLog log;
+    Shown seen;
+    ForEachPiece(effect, area, shown, [&](const RECT& piece) {
+        const RECT part = IntersectRects(piece, cut);
+        if (RectIsEmpty(part)) return;
+        seen.pieces.push_back({part.left, part.top, part.right, part.bottom, static_cast<LONG>(log.Calls().size())});
+    });
+    seen.calls = log.Calls();
+    return seen;
+}
+
+TEST(Effects, PaintOnlyWhatIsShownInTheOrderOfTheWhole) {
+    const RECT area = RectAt(-7, 5, 150, 131);
+    const RECT kShown[] = {{0, 0, 48, 48},       {30, 40, 31, 41},  {-50, 100, 20, 200},
+                           {100, 100, 200, 200}, {-7, 5, 143, 6},   {60, -10, 62, 300},
+                           {20, 60, 30, 70},     {200, 0, 300, 50}, {-7, 5, -7, 136}};
+    for (int effect = 0; IsPaintEffect(effect); ++effect) {
+        for (const RECT& shown : kShown) {
+            const Shown part = PiecesShown(effect, area, shown, shown);
+            EXPECT_EQ(part, PiecesShown(effect, area, area, shown))
+                << "effect " << effect << " showing " << shown.left << ',' << shown.top << ',' << shown.right << ','
+                << shown.bottom;
+        }
+    }
+}
+
+// Lines, rings and spirals skip what is not shown at once. A dissolve still steps its register through every block, so
+// only the dissolves of up to some millions of blocks are here.
+TEST(Effects, HugeAreasCostWhatIsShown) {
+    const RECT shown = {0, 0, 48, 48};
+    const struct {
+        RECT area;
+        std::vector<int> effects;
+    } kCases[] = {
+        {{0, -(1 << 29), 1, 1 << 29},
+         {PaintEffectPlain, PaintEffectWipeDown, PaintEffectWipeUp, PaintEffectRandomColumns, PaintEffectRowsOut,
+          PaintEffectRowsIn, PaintEffectRowsOutInterleaved, PaintEffectRingsIn, PaintEffectRingsOutInterleaved,
+          PaintEffectSpiralIn, PaintEffectSpiralOut, PaintEffectWipeUpInterleaved}},
+        {{-20000, -15000, 20000, 15000},
+         {PaintEffectWipeDown, PaintEffectWipeLeft, PaintEffectDissolve8, PaintEffectRandomRows, PaintEffectColumnsIn,
+          PaintEffectRowsInInterleaved, PaintEffectRingsOut, PaintEffectRingsInInterleaved, PaintEffectSpiralIn,
+          PaintEffectSpiralOut, PaintEffectWipeRightInterleaved}},
+    };
+    for (const auto& [area, effects] : kCases) {
+        for (const int effect : effects) {
+            const ProgressLog log;
+            int64_t painted = 0;
+            ForEachPiece(effect, area, shown, [&](const RECT& piece) { painted += WidthOf(piece) * HeightOf(piece); });
+            const RECT seen = IntersectRects(area, shown);
+            EXPECT_EQ(painted, WidthOf(seen) * HeightOf(seen)) << "effect " << effect << " over " << WidthOf(area);
+            if (effect == PaintEffectPlain) continue;
+            const std::vector<int>& calls = log.Calls();
+            EXPECT_TRUE(calls.front() == 0 && std::ranges::adjacent_find(calls, std::greater_equal()) == calls.end() &&
+                        calls.back() == (effect == PaintEffectSpiralIn ? 99 : 100))
+                << "effect " << effect << " over " << WidthOf(area);
+        }
+    }
+}
+
 TEST(Effects, ReportProgressAndStopWhenTold) {
     std::vector<int> everyPercent(101);
     std::iota(everyPercent.begin(), everyPercent.end(), 0);
@@ -146,7 +213,7 @@ TEST(Effects, ReportProgressAndStopWhenTold) {
     }
     for (int effect = 1; IsPaintEffect(effect); ++effect) {
         const ProgressLog log(0);
-        EXPECT_EQ(Guard([&] { ForEachPiece(effect, {0, 0, 9, 9}, [](const RECT&) { ADD_FAILURE(); }); }),
+        EXPECT_EQ(Guard([&] { ForEachPiece(effect, {0, 0, 9, 9}, {0, 0, 9, 9}, [](const RECT&) { ADD_FAILURE(); }); }),
                   ProgressLog::kStop);
     }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "display/reference.h"
 #include "support/desktop_win.h"
 #include "support/hooks_win.h"
@@ -144,6 +146,121 @@ TEST(Paint, EveryEffectEndsOnThePlainPaint) {
             const PaintPalette palette(canvas, picture);
             ASSERT_EQ(PaintWithEffect(canvas, picture, rects, SRCINVERT, effect), StatusOk);
             ASSERT_EQ(canvas.Pixels(), inverted) << "effect " << effect << ": " << rects;
+        }
+    }
+}
+
+int64_t pixelsSent = 0;
+
+int WINAPI CountedStretchDIBits(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
+                                int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+    pixelsSent += int64_t{width} * height;
+    return StretchDIBits(dc, x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight, bits, info, usage, rop);
+}
+
+// Counts the device pixels that the library's paints cover while it lives.
+class SentPixels {
+public:
+    SentPixels() { pixelsSent = 0; }
+    int64_t Count() const { return pixelsSent; }
+
+private:
+    ReplacedImport counted_{"StretchDIBits", reinterpret_cast<void*>(CountedStretchDIBits)};
+};
+
+// Paints on a canvas of kSize with no target clip, and checks that only what the canvas shows was sent to it, and
+// that it shows what a clip to the canvas does.
+Image PaintedWhereShown(BitmapRecord& picture, const RECT& target, int effect) {
+    const int64_t shownWidth = std::max(0L, std::min<LONG>(target.right, kSize) - std::max<LONG>(target.left, 0));
+    const int64_t shownHeight = std::max(0L, std::min<LONG>(target.bottom, kSize) - std::max<LONG>(target.top, 0));
+    const Canvas clipped(kSize, kSize);
+    EXPECT_EQ(PaintWithEffect(clipped, picture, {target, {{0, 0, kSize, kSize}}}, SRCCOPY, effect), StatusOk);
+    const Canvas canvas(kSize, kSize);
+    const SentPixels sent;
+    EXPECT_EQ(effect == PaintEffectPlain ? Paint(canvas, picture, {target})
+                                         : PaintWithEffect(canvas, picture, {target}, SRCCOPY, effect),
+              StatusOk);
+    EXPECT_EQ(sent.Count(), shownWidth * shownHeight) << "effect " << effect << " to " << Rects{target};
+    EXPECT_EQ(canvas.Pixels(), clipped.Pixels()) << "effect " << effect << " to " << Rects{target};
+    return canvas.Pixels();
+}
+
+const int kSomeEffects[] = {PaintEffectPlain,         PaintEffectWipeDown,           PaintEffectDissolve8,
+                            PaintEffectRandomColumns, PaintEffectRowsOutInterleaved, PaintEffectRingsIn,
+                            PaintEffectSpiralOut};
+
+TEST(Paint, WithoutAClipPaintsOnlyWhatTheDeviceShows) {
+    Bitmap picture = MakePicture(27, 21, {8});
+    {
+        const ScopedMode direct(0);
+        for (const RECT& target : {RECT{-300, -200, -300 + 27 * 25, -200 + 21 * 25},
+                                   RECT{40, 30, 40 + 27 * 25, 30 + 21}, RECT{-700, 5, 35, 700}}) {
+            for (const int effect : kSomeEffects)
+                EXPECT_EQ(PaintedWhereShown(picture, target, effect), Expected(picture, {target})) << effect;
+        }
+    }
+    const ScopedMode scoped(DispDitheredPaint | DispOrderedDither);
+    const ReplacedImport caps("GetDeviceCaps", reinterpret_cast<void*>(ShallowDeviceCaps<1>));
+    for (const int effect : kSomeEffects) PaintedWhereShown(picture, {-250, -90, 400, 300}, effect);
+}
+
+TEST(Paint, HugeTargetsCostWhatTheDeviceShows) {
+    const ScopedMode direct(0);
+    Bitmap picture = MakePicture(40, 30);
+    PaintedWhereShown(picture, {10, -(1 << 29), 11, 1 << 29}, PaintEffectPlain);
+    for (const int effect : {PaintEffectPlain, PaintEffectWipeDown, PaintEffectDissolve8})
+        PaintedWhereShown(picture, {-20000, -15000, 20000, 15000}, effect);
+}
+
+Image Corner(const Image& image, int size, bool right) {
+    Image corner = Blank(size, size, 0);
+    const int left = right ? image.width - size : 0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) corner.At(x, y) = image.At(left + x, y);
+    }
+    return corner;
+}
+
+// Where a unit is not a pixel, what a small device shows is the corner of what a large one does: the top right one
+// where the layout runs from the right.
+TEST(Paint, KeepsThePixelsWhereUnitsAreNotPixels) {
+    const ScopedMode direct(0);
+    Bitmap picture = MakePicture(27, 21);
+    const RECT target = {-31, -17, 97, 83};
+    const std::function<void(HDC)> kMappings[] = {
+        [](HDC dc) {
+            SetMapMode(dc, MM_ANISOTROPIC);
+            SetWindowExtEx(dc, 3, 7, nullptr);
+            SetViewportExtEx(dc, 4, 5, nullptr);
+        },
+        [](HDC dc) {
+            SetMapMode(dc, MM_ANISOTROPIC);
+            SetWindowExtEx(dc, 7, 3, nullptr);
+            SetViewportExtEx(dc, 5, 11, nullptr);
+            SetViewportOrgEx(dc, 3, 1, nullptr);
+        },
+        [](HDC dc) {
+            SetGraphicsMode(dc, GM_ADVANCED);
+            const XFORM turned = {0, 1, -1, 0, 40, 10};
+            SetWorldTransform(dc, &turned);
+        },
+        [](HDC dc) {
+            SetGraphicsMode(dc, GM_ADVANCED);
+            const XFORM shifted = {1, 0, 0, 1, 2.5f, -3.5f};
+            SetWorldTransform(dc, &shifted);
+        },
+        [](HDC dc) { SetLayout(dc, LAYOUT_RTL); },
+    };
+    for (const auto& mapping : kMappings) {
+        for (const int effect : {PaintEffectPlain, PaintEffectDissolve4}) {
+            const Canvas small(kSize, kSize);
+            const Canvas large(8 * kSize, 8 * kSize);
+            for (const Canvas* canvas : {&small, &large}) {
+                mapping(*canvas);
+                ASSERT_EQ(PaintWithEffect(*canvas, picture, {target}, SRCCOPY, effect), StatusOk);
+            }
+            const bool mirrored = GetLayout(small) & LAYOUT_RTL;
+            EXPECT_EQ(small.Pixels(), Corner(large.Pixels(), kSize, mirrored)) << "mapping " << (&mapping - kMappings);
         }
     }
 }

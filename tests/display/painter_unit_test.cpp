@@ -198,6 +198,38 @@ TEST(Painter, PiecesFitTogetherWithoutSeams) {
     }
 }
 
+// Errors diffused from the lowest line of the area reach all that lies above them, so only the lines above the device
+// can be left out.
+TEST(Painter, PaintsOnlyWhatTheDeviceShowsWithTheSamePixels) {
+    Bitmap picture = MakePicture(27, 21, {4});
+    const RECT shown = {0, 0, 44, 44};
+    const struct {
+        RECT target;
+        PaintDepth depth;
+        int64_t pixels;
+    } kCases[] = {
+        {{-300, -200, 375, 325}, TrueColor(picture), 44 * 44},
+        {{-300, -200, 375, 325}, {1, PaintMethod::Reduce, DispOrderedDither}, 44 * 44},
+        {{-300, -200, 375, 325}, {4, PaintMethod::Reduce, 0}, 675 * 325},
+        {{10, -(1 << 29), 11, 1 << 29}, TrueColor(picture), 44},
+        {{-20000, 10, 20000, 11}, {8, PaintMethod::Reduce, DispOrderedDither}, 44},
+        {{-20000, 50, 20000, 51}, TrueColor(picture), 0},
+    };
+    for (const auto& [target, depth, pixels] : kCases) {
+        Device device(44, 44);
+        int64_t sent = 0;
+        Painter(picture, depth, {.target = target, .shown = shown}).Paint([&](const Band& band) {
+            sent += WidthOf(band.target) * HeightOf(band.target);
+            device(band);
+        });
+        EXPECT_EQ(sent, pixels) << Rects{target};
+        if (WidthOf(target) * HeightOf(target) > 1000000) continue;
+        Device whole(44, 44);
+        Painter(picture, depth, {target}).Paint(whole);
+        EXPECT_EQ(device.image, whole.image) << Rects{target};
+    }
+}
+
 TEST(Painter, HoldsOneBandAndAFewRows) {
     Bitmap picture;
     ASSERT_EQ(MV_CreateBitmap(&picture, AllocTypeDefault, 1000, 1000, 32, OrderRgb, nullptr, ViewTopDown), StatusOk);
