@@ -16,12 +16,15 @@ constexpr COLORREF Grey(int level) {
     return RGB(level, level, level);
 }
 
-// Codes of 9 bits, first bit first.
-File NineBitCodes(std::initializer_list<int> codes) {
+// Codes of 9 bits, first bit first, or last bit first as old-style LZW has them.
+File NineBitCodes(const std::vector<int>& codes, bool oldStyle = false) {
     File bytes((codes.size() * 9 + 7) / 8);
     size_t at = 0;
     for (const int code : codes) {
-        for (int bit = 8; bit >= 0; --bit, ++at) bytes[at / 8] |= (code >> bit & 1) << (7 - at % 8);
+        for (int i = 0; i < 9; ++i, ++at) {
+            const int bit = code >> (oldStyle ? i : 8 - i) & 1;
+            bytes[at / 8] |= bit << (oldStyle ? at % 8 : 7 - at % 8);
+        }
     }
     return bytes;
 }
@@ -111,9 +114,9 @@ TEST(TiffReader, ReadsHandMadePagesInBothByteOrders) {
          {{kHeight, {2}}, {kCompression, {kPackBits}}},
          {0x80, 0xFE, 5, 2, 6, 7, 8},
          {Grey(5), Grey(5), Grey(6), Grey(7)}},
-        {"LZW code ahead of the table",
+        {"LZW code of the string being defined",
          {{kWidth, {3}}, {kCompression, {kLzw}}},
-         NineBitCodes({256, 256, 9, 400}),
+         NineBitCodes({256, 256, 9, 258}),
          {Grey(9), Grey(9), Grey(9)}},
     };
     for (const Case& c : cases) {
@@ -308,6 +311,42 @@ TEST(TiffReader, ARefusedOptionKeepsThePage) {
         Bitmap loaded;
         ASSERT_EQ(MV_LoadTIFBitmap("both.tif", &loaded), StatusOk);
         EXPECT_EQ(loaded.Width, 2);
+    }
+}
+
+// As in GIF, a code past the next free one is damage, which libtiff refuses too, after the rows before it; the next
+// free code is the string being defined. In both bit orders, with that code first in the second row, where the loop
+// over whole codes meets it, or last before the end code, where codes come one at a time.
+TEST(TiffReader, AnLzwCodePastTheNextFreeOneIsDamage) {
+    constexpr int kAcross = 20;
+    const auto strip = [](bool oldStyle, bool last, int past) {
+        const int code = std::min(257 + kAcross + (last ? kAcross - 2 : 0) + past, 511);
+        std::vector<int> codes = {256};
+        for (int x = 0; x < kAcross; ++x) codes.push_back(5 * x % 16 + 1);
+        if (!last) codes.push_back(code);
+        for (int x = 0; x < kAcross - 2; ++x) codes.push_back(3 * x % 16 + 1);
+        if (last) codes.push_back(code);
+        codes.push_back(257);
+        return HandMadeTiff({{kWidth, {kAcross}}, {kHeight, {2}}, {kCompression, {kLzw}}},
+                            NineBitCodes(codes, oldStyle));
+    };
+    for (const bool oldStyle : {false, true}) {
+        for (const bool last : {false, true}) {
+            WriteFileBytes("sound.tif", strip(oldStyle, last, 0));
+            const Image shown = ShownByLibtiff("sound.tif");
+            const Image firstRow = {kAcross, 1, {shown.pixels.begin(), shown.pixels.begin() + kAcross}};
+            for (const int past : {0, 1, 511}) {
+                SCOPED_TRACE(testing::Message()
+                             << (oldStyle ? "old-style, " : "") << (last ? "last, " : "first, ") << past << " past");
+                const File file = strip(oldStyle, last, past);
+                WriteFileBytes("in.tif", file);
+                EXPECT_EQ(RunTool("tiffcp -c none in.tif out.tif").status == 0, past == 0);
+                RowCollector rows;
+                Bitmap record;
+                EXPECT_EQ(LoadRows(file, rows, record), past == 0 ? StatusOk : ErrBadCodeData);
+                EXPECT_EQ(rows.Shown(record), past == 0 ? shown : firstRow);
+            }
+        }
     }
 }
 
