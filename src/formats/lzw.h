@@ -21,7 +21,9 @@ struct LzwDialect {
 
 inline constexpr LzwDialect kGifLzw = {BitOrder::LsbFirst, 0, 12, 4097, false};
 inline constexpr LzwDialect kTiffLzw = {BitOrder::MsbFirst, 1, 13, 4094, true};
-inline constexpr LzwDialect kOldTiffLzw = {BitOrder::LsbFirst, 0, 13, 4094, false};
+// The codes of TIFF's first writers, which never grew past 12 bits and need not clear: a full table takes no more
+// strings, and the codes go on at 12 bits, as libtiff reads them.
+inline constexpr LzwDialect kOldTiffLzw = {BitOrder::LsbFirst, 0, 12, 4094, false};
 
 template <LzwDialect Dialect>
 class LzwDecoder {

@@ -350,42 +350,67 @@ TEST(TiffReader, AnLzwCodePastTheNextFreeOneIsDamage) {
     }
 }
 
-// LZW as older writers left it: the codes grow to 13 bits, and may come last bit first, growing one code later.
-File WideLzw(const File& bytes, bool oldStyle) {
-    std::vector<bool> bits;
-    int width = 9;
-    const auto put = [&](int code) {
-        for (int i = 0; i < width; ++i) bits.push_back(code >> (oldStyle ? i : width - 1 - i) & 1);
-    };
-    std::map<std::pair<int, int>, int> strings;
-    int matched = bytes[0];
-    put(256);
-    for (const int byte : std::span(bytes).subspan(1)) {
-        const int next = 258 + static_cast<int>(strings.size());
-        const auto [string, isNew] = strings.insert({{matched, byte}, next});
-        if (isNew) put(matched);
-        matched = isNew ? byte : string->second;
-        if (isNew && next + (oldStyle ? 0 : 1) == 1 << width) ++width;
-        if (!isNew || next + 1 < 8190) continue;
+// LZW as older writers left it. New-style codes grow to 13 bits. Old-style ones come last bit first, grow one code
+// later and stop at 12 bits, and their writers need not clear: the table then stays full, and the codes after it define
+// nothing more. `idle` counts those.
+struct WideLzw {
+    WideLzw(const File& bytes, bool oldStyle) {
+        const int widest = oldStyle ? 12 : 13;
+        std::vector<bool> bits;
+        int width = 9;
+        const auto put = [&](int code) {
+            for (int i = 0; i < width; ++i) bits.push_back(code >> (oldStyle ? i : width - 1 - i) & 1);
+        };
+        std::map<std::pair<int, int>, int> strings;
+        int matched = bytes[0];
         put(256);
-        strings.clear();
-        width = 9;
+        for (const int byte : std::span(bytes).subspan(1)) {
+            const int next = 258 + static_cast<int>(strings.size());
+            if (const auto string = strings.find({matched, byte}); string != strings.end()) {
+                matched = string->second;
+                continue;
+            }
+            put(matched);
+            if (next < 1 << widest) {
+                strings.insert({{matched, byte}, next});
+            } else {
+                ++idle;
+            }
+            matched = byte;
+            if (next + (oldStyle ? 0 : 1) == 1 << width && width < widest) ++width;
+            if (oldStyle || next + 1 < 8190) continue;
+            put(256);
+            strings.clear();
+            width = 9;
+        }
+        put(matched);
+        codes.resize((bits.size() + 7) / 8);
+        for (size_t i = 0; i < bits.size(); ++i) codes[i / 8] |= bits[i] << (oldStyle ? i % 8 : 7 - i % 8);
     }
-    put(matched);
-    File packed((bits.size() + 7) / 8);
-    for (size_t i = 0; i < bits.size(); ++i) packed[i / 8] |= bits[i] << (oldStyle ? i % 8 : 7 - i % 8);
-    return packed;
-}
 
-TEST(TiffReader, ReadsThirteenBitAndOldStyleLzw) {
-    Bitmap picture = MakePicture(256, 200, {8});
-    const File pixels = StorageOf(picture);
+    File codes;
+    int idle = 0;
+};
+
+TEST(TiffReader, ReadsThirteenBitLzwAndOldStyleLzwThatNeverClears) {
     for (const bool oldStyle : {false, true}) {
-        const File codes = WideLzw(pixels, oldStyle);
-        ASSERT_GT(codes.size(), 8190u * 13 / 8);
+        Bitmap picture = MakePicture(256, oldStyle ? 30 : 200, {8});
+        const File pixels = StorageOf(picture);
+        const WideLzw lzw(pixels, oldStyle);
+        const File file =
+            HandMadeTiff({{kWidth, {256}}, {kHeight, {picture.Height}}, {kCompression, {kLzw}}}, lzw.codes);
         Bitmap loaded;
-        ASSERT_EQ(Load(HandMadeTiff({{kWidth, {256}}, {kHeight, {200}}, {kCompression, {kLzw}}}, codes), loaded), 1);
+        ASSERT_EQ(Load(file, loaded), 1);
         EXPECT_EQ(StorageOf(loaded), pixels) << oldStyle;
+        if (!oldStyle) {
+            EXPECT_GT(lzw.codes.size(), 8190u * 13 / 8);
+            continue;
+        }
+        // libtiff reads old-style codes so too, as long as no more than 1023 come on a full table.
+        EXPECT_GT(lzw.idle, 200);
+        EXPECT_LT(lzw.idle, 1024);
+        WriteFileBytes("in.tif", file);
+        EXPECT_EQ(ImageOf(loaded), ShownByLibtiff("in.tif"));
     }
 }
 
