@@ -21,7 +21,9 @@ struct LzwDialect {
 
 inline constexpr LzwDialect kGifLzw = {BitOrder::LsbFirst, 0, 12, 4097, false};
 inline constexpr LzwDialect kTiffLzw = {BitOrder::MsbFirst, 1, 13, 4094, true};
-inline constexpr LzwDialect kOldTiffLzw = {BitOrder::LsbFirst, 0, 13, 4094, false};
+// The codes of TIFF's first writers, which never grew past 12 bits and need not clear: a full table takes no more
+// strings, and the codes go on at 12 bits, as libtiff reads them.
+inline constexpr LzwDialect kOldTiffLzw = {BitOrder::LsbFirst, 0, 12, 4094, false};
 
 template <LzwDialect Dialect>
 class LzwDecoder {
@@ -44,7 +46,8 @@ public:
     }
 
     // Fills `bytes`, and reads no code beyond the last one that they need. False if the end code comes first; ErrRead
-    // if the source ends, and ErrBadCodeData for a string where there can only be a byte.
+    // if the source ends, and ErrBadCodeData for a string where there can only be a byte, or for a code past the next
+    // free one, which names no string yet.
     [[nodiscard]] bool Read(ByteSpan bytes) {
         while (!bytes.empty()) {
             if (pending_.empty()) pending_ = Decode(std::min(bytes.size(), kBatch));
@@ -113,8 +116,9 @@ private:
                     at.previous = Root(code, clear);
                     out = Expand(table, table[code], out);
                 } else {
+                    Require(code <= at.next, ErrBadCodeData);
                     const String* previous = table + at.previous;
-                    out = Step(table, previous, table + at.next, code, out);
+                    out = Step(table, previous, table + at.next, table + code, out);
                     at.previous = previous - table;
                     Advance(at);
                 }
@@ -135,7 +139,8 @@ private:
     }
 
     // The codes that each define a string, while the width stays and the window on the chunk lasts, up to a clear or
-    // end code: all but a few of them. Once the table is full they come to Decode instead.
+    // end code or one past the table, which Decode refuses: all but a few of them. Once the table is full they come to
+    // Decode instead.
     static uint8_t* Run(String* table, Cursor& at, unsigned clear, uint8_t* out, const uint8_t* enough) {
         typename Bits::Window bits = at.bits.Open();
         const int width = at.width;
@@ -145,11 +150,13 @@ private:
         const String* const last = made + std::min<size_t>(bits.Codes(width), stop - at.next);
         while (made < last && out < enough) {
             const unsigned code = bits.Peek(width);
-            if (code - clear < 2) [[unlikely]] {
+            const String* const string = table + code;
+            // One branch for both, which leaves 32-bit code a register for `made`.
+            if ((code - clear < 2) | (string > made)) [[unlikely]] {
                 break;
             }
             bits.Drop(width);
-            out = Step(table, previous, made, code, out);
+            out = Step(table, previous, made, string, out);
             ++made;
         }
         at.bits.Resume(bits);
@@ -160,15 +167,15 @@ private:
         return out;
     }
 
-    // Adds the previous string followed by the first byte of this one as `made`, and writes this one out. A code
-    // that is not in the table yet is taken for that very string. Once the table is full, `made` is a spare entry,
-    // which no code can name. The entry is copied whole and then gets its byte, which 32-bit code does better than
-    // shifting a 64-bit word.
-    static uint8_t* Step(const String* table, const String*& previous, String* made, unsigned code, uint8_t* out) {
+    // Adds the previous string followed by the first byte of `string` as `made`, and writes `string` out. That may be
+    // `made` itself, the string that the next free code stands for: its first byte is the previous string's, which
+    // it has once the copy is made. Once the table is full, `made` is a spare entry, which no code can name. The entry
+    // is copied whole and then gets its byte, which 32-bit code does better than shifting a 64-bit word.
+    static uint8_t* Step(const String* table, const String*& previous, String* made, const String* string,
+                         uint8_t* out) {
         const String before = *previous;
         const unsigned used = before.length % kTail;
         *made = before;
-        const String* const string = std::min<const String*>(table + code, made);
         made->tail[used] = string->first;
         if (used == 0) made->prefix = static_cast<uint16_t>(previous - table);
         made->length = static_cast<uint16_t>(before.length + 1);

@@ -233,6 +233,43 @@ Image Doubled(const Image& image) {
     return doubled;
 }
 
+// A code past the next free one names no string yet: damage, which giftopnm and Pillow refuse too, after the rows
+// before it. The next free code itself is the string being defined, the previous string and its first byte.
+TEST(Gif, ACodePastTheNextFreeOneIsDamage) {
+    // Two rows of 20 pixels on a table of 256 greys, coded a root a byte but for one code in the second row: first
+    // there, where the loop over whole codes meets it, or last before the end code, where codes come one at a time.
+    constexpr int kAcross = 20;
+    const auto gif = [](bool last, int past) {
+        const int next = kEnd + kAcross + (last ? kAcross - 2 : 0);
+        FileBuilder codes;
+        for (int x = 0; x < kAcross; ++x) codes.U8({5 * x % 16 + 1});
+        if (!last) codes.U8({std::min(next + past, 255)});
+        for (int x = 0; x < kAcross - 2; ++x) codes.U8({3 * x % 16 + 1});
+        if (last) codes.U8({std::min(next + past, 255)});
+        FileBuilder file;
+        file.Text("GIF87a").U16({kAcross, 2}).U8({kTable | 7, 0, 0});
+        for (int i = 0; i < 256; ++i) file.U8({i, i, i});
+        file.Text(",").U16({0, 0, kAcross, 2}).U8({0, 7, static_cast<int>(codes.size()) + 1});
+        return File(file.Append(codes).U8({kEnd, 0}).Text(";"));
+    };
+    for (const bool last : {false, true}) {
+        WriteFileBytes("sound.gif", gif(last, 0));
+        const std::string pnm = MustRun("giftopnm sound.gif");
+        const Image shown = ParsePnm({pnm.begin(), pnm.end()});
+        const Image firstRow = {kAcross, 1, {shown.pixels.begin(), shown.pixels.begin() + kAcross}};
+        for (const int past : {0, 1, 255}) {
+            SCOPED_TRACE(testing::Message() << (last ? "last, " : "first, ") << past << " past");
+            const bool sound = past == 0;
+            WriteFileBytes("in.gif", gif(last, past));
+            EXPECT_EQ(RunTool("giftopnm in.gif").status == 0, sound);
+            EXPECT_EQ(RunTool("python3 -c 'from PIL import Image; Image.open(\"in.gif\").load()'").status == 0, sound);
+            const Decoded streamed = Streamed("in.gif");
+            EXPECT_EQ(streamed.status, sound ? StatusOk : ErrBadCodeData);
+            EXPECT_EQ(streamed.shown, sound ? shown : firstRow);
+        }
+    }
+}
+
 TEST(Gif, ATransparentPixelBeyondTheTableIsNoDamageAndShowsEntryZero) {
     // Pillow shows each file, its transparent pixels in entry 0 of the table in use, and tells which are transparent.
     const std::string pillow =

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 
 #include "formats/lzw.h"
@@ -16,9 +17,11 @@ struct Coded {
 };
 
 // Codes drawn at random, as the decoder beside the writer takes them: strings long and short, the one being
-// defined, codes past it, and a table that fills up and stays full unless clear codes come at random.
+// defined, and a table that fills up and stays full unless clear codes come at random. From the code numbered
+// `damagedAt` on, the first that could name a string one past the next free one is instead `past` beyond it (or the
+// widest code of its width, if that is nearer), and a few roots end the codes; `decoded` and `ends` stop before it.
 template <LzwDialect Dialect>
-Coded RandomCodes(uint32_t seed, int rootBits, int count, bool clears) {
+Coded RandomCodes(uint32_t seed, int rootBits, int count, bool clears, int damagedAt = INT_MAX, unsigned past = 0) {
     std::mt19937 random(seed);
     const unsigned clear = 1u << rootBits;
     const unsigned full = 1u << Dialect.maxWidth;
@@ -51,22 +54,25 @@ Coded RandomCodes(uint32_t seed, int rootBits, int count, bool clears) {
             previous = nullptr;
             continue;
         }
-        const bool room = next < 1u << width;  // for codes past the table
+        const unsigned widest = (1u << width) - 1;
+        if (i >= damagedAt && previous != nullptr && next < widest) {
+            put(std::min(next + past, widest));
+            for (int root = 0; root < 8; ++root) put(root % clear);  // for a window on the chunk to reach it
+            break;
+        }
         if (previous == nullptr || code - clear < 2) {
             code = random() % clear;
         } else if (choice < 6 && next > clear + 2) {
             code = next - 1 - random() % std::min(next - clear - 2, 40u);
-        } else if (choice < 8 && room) {
+        } else if (choice < 8 && next <= widest) {
             code = next;
-        } else if (choice == 8 && room) {
-            code = next + random() % ((1u << width) - next);
         }
         put(code);
         Bytes string = table[std::min(code, next - 1)];
         if (previous != nullptr) {
             Bytes made = *previous;
             made.push_back(code < next ? table[code][0] : made[0]);
-            if (code >= next) string = made;
+            if (code == next) string = made;
             if (next < full) table.push_back(std::move(made));
             if (table.size() + Dialect.earlyChange >= 1u << width && width < Dialect.maxWidth) ++width;
         }
@@ -128,6 +134,49 @@ TEST(Lzw, DecodesAsTheTextbookDoesWhereverChunksAndReadsEnd) {
     ExpectDecodedAsTheTextbookDoes<kGifLzw>(8);
     ExpectDecodedAsTheTextbookDoes<kGifLzw>(2);
     ExpectDecodedAsTheTextbookDoes<kGifLzw>(1);
+}
+
+// Reads pieces of one size through chunks of one size, until the end code or a failure: the status, and the pieces
+// that were filled.
+template <LzwDialect Dialect>
+std::pair<int, Bytes> ReadPieces(const Bytes& codes, int rootBits, size_t chunk, size_t piece) {
+    test::SplitChunks source(codes, {chunk});
+    LzwDecoder<Dialect> decoder(source, rootBits);
+    Bytes decoded;
+    const int status = Guard([&] {
+        for (Bytes bytes(piece); decoder.Read(bytes);) decoded.insert(decoded.end(), bytes.begin(), bytes.end());
+    });
+    return {status, decoded};
+}
+
+// A code past the next free one names no string yet. It is damage, after all that the codes before it give, whether
+// the loop over a window on the chunk meets it (chunks as large as the stream) or the one that takes codes one at a
+// time (chunks of a byte, too short for a window).
+template <LzwDialect Dialect>
+void ExpectDamageAfterTheStringsBeforeIt(int rootBits) {
+    for (const unsigned past : {1u, UINT_MAX / 2}) {
+        for (const int damagedAt : {1, 150, 2500}) {
+            const Coded coded = RandomCodes<Dialect>(damagedAt, rootBits, 3000, true, damagedAt, past);
+            const size_t before = coded.ends.back().second;
+            for (const size_t chunk : {SIZE_MAX, size_t{1}}) {
+                for (const size_t piece : {1, 1000, 20000}) {
+                    SCOPED_TRACE(testing::Message() << past << " past, after code " << damagedAt << ", chunks " << chunk
+                                                    << ", pieces " << piece);
+                    const auto [status, decoded] = ReadPieces<Dialect>(coded.codes, rootBits, chunk, piece);
+                    EXPECT_EQ(status, ErrBadCodeData);
+                    ASSERT_EQ(decoded.size(), before / piece * piece);
+                    EXPECT_TRUE(std::equal(decoded.begin(), decoded.end(), coded.decoded.begin()));
+                }
+            }
+        }
+    }
+}
+
+TEST(Lzw, ACodePastTheNextFreeOneIsDamage) {
+    ExpectDamageAfterTheStringsBeforeIt<kTiffLzw>(8);
+    ExpectDamageAfterTheStringsBeforeIt<kOldTiffLzw>(8);
+    ExpectDamageAfterTheStringsBeforeIt<kGifLzw>(8);
+    ExpectDamageAfterTheStringsBeforeIt<kGifLzw>(2);
 }
 
 // A stream cut short gives every string whose code it holds whole, and then ErrRead.

@@ -16,12 +16,15 @@ constexpr COLORREF Grey(int level) {
     return RGB(level, level, level);
 }
 
-// Codes of 9 bits, first bit first.
-File NineBitCodes(std::initializer_list<int> codes) {
+// Codes of 9 bits, first bit first, or last bit first as old-style LZW has them.
+File NineBitCodes(const std::vector<int>& codes, bool oldStyle = false) {
     File bytes((codes.size() * 9 + 7) / 8);
     size_t at = 0;
     for (const int code : codes) {
-        for (int bit = 8; bit >= 0; --bit, ++at) bytes[at / 8] |= (code >> bit & 1) << (7 - at % 8);
+        for (int i = 0; i < 9; ++i, ++at) {
+            const int bit = code >> (oldStyle ? i : 8 - i) & 1;
+            bytes[at / 8] |= bit << (oldStyle ? at % 8 : 7 - at % 8);
+        }
     }
     return bytes;
 }
@@ -111,9 +114,9 @@ TEST(TiffReader, ReadsHandMadePagesInBothByteOrders) {
          {{kHeight, {2}}, {kCompression, {kPackBits}}},
          {0x80, 0xFE, 5, 2, 6, 7, 8},
          {Grey(5), Grey(5), Grey(6), Grey(7)}},
-        {"LZW code ahead of the table",
+        {"LZW code of the string being defined",
          {{kWidth, {3}}, {kCompression, {kLzw}}},
-         NineBitCodes({256, 256, 9, 400}),
+         NineBitCodes({256, 256, 9, 258}),
          {Grey(9), Grey(9), Grey(9)}},
     };
     for (const Case& c : cases) {
@@ -363,42 +366,103 @@ TEST(TiffReader, ARefusedOptionKeepsThePage) {
     }
 }
 
-// LZW as older writers left it: the codes grow to 13 bits, and may come last bit first, growing one code later.
-File WideLzw(const File& bytes, bool oldStyle) {
-    std::vector<bool> bits;
-    int width = 9;
-    const auto put = [&](int code) {
-        for (int i = 0; i < width; ++i) bits.push_back(code >> (oldStyle ? i : width - 1 - i) & 1);
+// As in GIF, a code past the next free one is damage, which libtiff refuses too, after the rows before it; the next
+// free code is the string being defined. In both bit orders, with that code first in the second row, where the loop
+// over whole codes meets it, or last before the end code, where codes come one at a time.
+TEST(TiffReader, AnLzwCodePastTheNextFreeOneIsDamage) {
+    constexpr int kAcross = 20;
+    const auto strip = [](bool oldStyle, bool last, int past) {
+        const int code = std::min(257 + kAcross + (last ? kAcross - 2 : 0) + past, 511);
+        std::vector<int> codes = {256};
+        for (int x = 0; x < kAcross; ++x) codes.push_back(5 * x % 16 + 1);
+        if (!last) codes.push_back(code);
+        for (int x = 0; x < kAcross - 2; ++x) codes.push_back(3 * x % 16 + 1);
+        if (last) codes.push_back(code);
+        codes.push_back(257);
+        return HandMadeTiff({{kWidth, {kAcross}}, {kHeight, {2}}, {kCompression, {kLzw}}},
+                            NineBitCodes(codes, oldStyle));
     };
-    std::map<std::pair<int, int>, int> strings;
-    int matched = bytes[0];
-    put(256);
-    for (const int byte : std::span(bytes).subspan(1)) {
-        const int next = 258 + static_cast<int>(strings.size());
-        const auto [string, isNew] = strings.insert({{matched, byte}, next});
-        if (isNew) put(matched);
-        matched = isNew ? byte : string->second;
-        if (isNew && next + (oldStyle ? 0 : 1) == 1 << width) ++width;
-        if (!isNew || next + 1 < 8190) continue;
-        put(256);
-        strings.clear();
-        width = 9;
+    for (const bool oldStyle : {false, true}) {
+        for (const bool last : {false, true}) {
+            WriteFileBytes("sound.tif", strip(oldStyle, last, 0));
+            const Image shown = ShownByLibtiff("sound.tif");
+            const Image firstRow = {kAcross, 1, {shown.pixels.begin(), shown.pixels.begin() + kAcross}};
+            for (const int past : {0, 1, 511}) {
+                SCOPED_TRACE(testing::Message()
+                             << (oldStyle ? "old-style, " : "") << (last ? "last, " : "first, ") << past << " past");
+                const File file = strip(oldStyle, last, past);
+                WriteFileBytes("in.tif", file);
+                EXPECT_EQ(RunTool("tiffcp -c none in.tif out.tif").status == 0, past == 0);
+                RowCollector rows;
+                Bitmap record;
+                EXPECT_EQ(LoadRows(file, rows, record), past == 0 ? StatusOk : ErrBadCodeData);
+                EXPECT_EQ(rows.Shown(record), past == 0 ? shown : firstRow);
+            }
+        }
     }
-    put(matched);
-    File packed((bits.size() + 7) / 8);
-    for (size_t i = 0; i < bits.size(); ++i) packed[i / 8] |= bits[i] << (oldStyle ? i % 8 : 7 - i % 8);
-    return packed;
 }
 
-TEST(TiffReader, ReadsThirteenBitAndOldStyleLzw) {
-    Bitmap picture = MakePicture(256, 200, {8});
-    const File pixels = StorageOf(picture);
+// LZW as older writers left it. New-style codes grow to 13 bits. Old-style ones come last bit first, grow one code
+// later and stop at 12 bits, and their writers need not clear: the table then stays full, and the codes after it define
+// nothing more. `idle` counts those.
+struct WideLzw {
+    WideLzw(const File& bytes, bool oldStyle) {
+        const int widest = oldStyle ? 12 : 13;
+        std::vector<bool> bits;
+        int width = 9;
+        const auto put = [&](int code) {
+            for (int i = 0; i < width; ++i) bits.push_back(code >> (oldStyle ? i : width - 1 - i) & 1);
+        };
+        std::map<std::pair<int, int>, int> strings;
+        int matched = bytes[0];
+        put(256);
+        for (const int byte : std::span(bytes).subspan(1)) {
+            const int next = 258 + static_cast<int>(strings.size());
+            if (const auto string = strings.find({matched, byte}); string != strings.end()) {
+                matched = string->second;
+                continue;
+            }
+            put(matched);
+            if (next < 1 << widest) {
+                strings.insert({{matched, byte}, next});
+            } else {
+                ++idle;
+            }
+            matched = byte;
+            if (next + (oldStyle ? 0 : 1) == 1 << width && width < widest) ++width;
+            if (oldStyle || next + 1 < 8190) continue;
+            put(256);
+            strings.clear();
+            width = 9;
+        }
+        put(matched);
+        codes.resize((bits.size() + 7) / 8);
+        for (size_t i = 0; i < bits.size(); ++i) codes[i / 8] |= bits[i] << (oldStyle ? i % 8 : 7 - i % 8);
+    }
+
+    File codes;
+    int idle = 0;
+};
+
+TEST(TiffReader, ReadsThirteenBitLzwAndOldStyleLzwThatNeverClears) {
     for (const bool oldStyle : {false, true}) {
-        const File codes = WideLzw(pixels, oldStyle);
-        ASSERT_GT(codes.size(), 8190u * 13 / 8);
+        Bitmap picture = MakePicture(256, oldStyle ? 30 : 200, {8});
+        const File pixels = StorageOf(picture);
+        const WideLzw lzw(pixels, oldStyle);
+        const File file =
+            HandMadeTiff({{kWidth, {256}}, {kHeight, {picture.Height}}, {kCompression, {kLzw}}}, lzw.codes);
         Bitmap loaded;
-        ASSERT_EQ(Load(HandMadeTiff({{kWidth, {256}}, {kHeight, {200}}, {kCompression, {kLzw}}}, codes), loaded), 1);
+        ASSERT_EQ(Load(file, loaded), 1);
         EXPECT_EQ(StorageOf(loaded), pixels) << oldStyle;
+        if (!oldStyle) {
+            EXPECT_GT(lzw.codes.size(), 8190u * 13 / 8);
+            continue;
+        }
+        // libtiff reads old-style codes so too, as long as no more than 1023 come on a full table.
+        EXPECT_GT(lzw.idle, 200);
+        EXPECT_LT(lzw.idle, 1024);
+        WriteFileBytes("in.tif", file);
+        EXPECT_EQ(ImageOf(loaded), ShownByLibtiff("in.tif"));
     }
 }
 
