@@ -112,7 +112,8 @@ const Workload kSave("bilevel save", "libtiff T.6", 5.0, [](Race& race) {
         .peer = [] { PeerSave("theirs.tif", Page(), kGroup4); },
     });
     race.Wrote(std::filesystem::file_size("ours.bilevel"), std::filesystem::file_size("theirs.tif"));
-    Require(test::Shown(test::ReadFileBytes("ours.bilevel")) == test::ImageOf(page));
+    Require(test::Shown(test::ReadFileBytes("ours.bilevel")) == test::ImageOf(page) &&
+            PeerLoad("theirs.tif") == Page().bytes);
 });
 
 }  // namespace

@@ -30,7 +30,7 @@ void RaceToSave(Race& race, const Raster& photo) {
         .peer = [&] { PeerSave("theirs.tif", photo, kLzw); },
     });
     race.Wrote(std::filesystem::file_size("ours.tif"), std::filesystem::file_size("theirs.tif"));
-    Require(PeerLoad("ours.tif") == photo.bytes);
+    Require(PeerLoad("ours.tif") == photo.bytes && PeerLoad("theirs.tif") == photo.bytes);
 }
 
 const Workload kLzwLoad("TIFF LZW load", "libtiff", 1.0, [](Race& race) { RaceToLoad(race, Photo()); });
