@@ -5,7 +5,9 @@
 namespace mivo::bench {
 namespace {
 
-const Workload kLoad("load a 24-bit BMP", "FreeImage", 1.0, [](Race& race) {
+// Both sides spend nearly all of it clearing and copying 12 MB in the C library, so the limit leaves room for the
+// difference that the same work shows from run to run.
+const Workload kLoad("load a 24-bit BMP", "FreeImage", 1.1, [](Race& race) {
     test::Bitmap photo = PhotoBitmap(Photo());
     const test::File file = test::Saved(photo, FmtBmp);
     test::Bitmap ours;

@@ -112,7 +112,10 @@ const Workload kSave("bilevel save", "libtiff T.6", 5.0, [](Race& race) {
         .peer = [] { PeerSave("theirs.tif", Page(), kGroup4); },
     });
     race.Wrote(std::filesystem::file_size("ours.bilevel"), std::filesystem::file_size("theirs.tif"));
-    Require(test::Shown(test::ReadFileBytes("ours.bilevel")) == test::ImageOf(page));
+    test::Bitmap theirs;
+    Require(MV_LoadBitmap("theirs.tif", &theirs, 0, OrderBgr) == StatusOk);
+    Require(test::Shown(test::ReadFileBytes("ours.bilevel")) == test::ImageOf(page) &&
+            test::ImageOf(theirs) == test::ImageOf(page));
 });
 
 }  // namespace

@@ -19,7 +19,7 @@ const Workload kLoad("TIFF T.6 load", "libtiff", 1.25, [](Race& race) {
         .peer = [&] { pixels = PeerLoad("theirs.tif"); },
     });
     test::Bitmap page = PageBitmap();
-    Require(test::ImageOf(bitmap) == test::ImageOf(page));
+    Require(test::ImageOf(bitmap) == test::ImageOf(page) && pixels == Page().bytes);
 });
 
 const Workload kSave("TIFF T.6 save", "libtiff", 1.0, [](Race& race) {
@@ -29,7 +29,7 @@ const Workload kSave("TIFF T.6 save", "libtiff", 1.0, [](Race& race) {
         .peer = [&] { PeerSave("theirs.tif", Page(), kGroup4); },
     });
     race.Wrote(std::filesystem::file_size("ours.tif"), std::filesystem::file_size("theirs.tif"));
-    Require(PeerLoad("ours.tif") == PeerLoad("theirs.tif"));
+    Require(PeerLoad("ours.tif") == Page().bytes && PeerLoad("theirs.tif") == Page().bytes);
 });
 
 }  // namespace

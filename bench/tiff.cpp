@@ -30,7 +30,9 @@ void RaceToSave(Race& race, const Raster& photo) {
         .peer = [&] { PeerSave("theirs.tif", photo, kLzw); },
     });
     race.Wrote(std::filesystem::file_size("ours.tif"), std::filesystem::file_size("theirs.tif"));
-    Require(PeerLoad("ours.tif") == photo.bytes);
+    test::Bitmap theirs;
+    Require(MV_LoadTIFBitmap("theirs.tif", &theirs) == StatusOk);
+    Require(PeerLoad("ours.tif") == photo.bytes && test::StorageOf(theirs) == photo.bytes);
 }
 
 const Workload kLzwLoad("TIFF LZW load", "libtiff", 1.0, [](Race& race) { RaceToLoad(race, Photo()); });
