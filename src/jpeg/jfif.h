@@ -19,13 +19,13 @@ struct MarkerSummary {
     int tableSegments = 0;
 };
 
-// What the end of the input means where a marker could begin: that the stream was cut short, or, where its length is
-// known, that it has ended as at EOI.
-enum class InputEnd { CutsShort, EndsStream };
+// Where the headers are known to end: a marker that would begin there or later counts as EOI, while a segment that
+// begins before it is read whole. kUnknownEnd where only the end of the input ends them.
+inline constexpr int64_t kUnknownEnd = INT64_MAX;
 
 // Reads from there to the end of the first scan header, and makes all that follows the one tile.
 MarkerSummary JfifReadMarkers(ByteReader& in, JpegParams& params, JpegMarkerCallback callback,
-                              InputEnd end = InputEnd::CutsShort);
+                              int64_t headersEnd = kUnknownEnd);
 
 // Reads from the marker that ends a scan to the end of the next one's header. False at EOI, or at the end of the input.
 bool JpegReadInterScanMarkers(ByteReader& in, JpegParams& params);

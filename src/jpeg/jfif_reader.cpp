@@ -33,8 +33,8 @@ bool StartsWith(ByteView bytes, std::string_view text) {
 
 class MarkerReader {
 public:
-    MarkerReader(ByteReader& in, JpegParams& params, JpegMarkerCallback callback, InputEnd end = InputEnd::CutsShort)
-        : in_(in), params_(params), callback_(callback), inputEnd_(end), betweenScans_(!params.tiles.empty()) {
+    MarkerReader(ByteReader& in, JpegParams& params, JpegMarkerCallback callback, int64_t headersEnd = kUnknownEnd)
+        : in_(in), params_(params), callback_(callback), headersEnd_(headersEnd), betweenScans_(!params.tiles.empty()) {
         in.SetByteOrder(std::endian::big);
     }
 
@@ -62,7 +62,7 @@ private:
     ByteReader& in_;
     JpegParams& params_;
     JpegMarkerCallback callback_;
-    InputEnd inputEnd_;
+    int64_t headersEnd_;
     bool betweenScans_;
     bool untransformed_ = false;
     App0 app0_ = App0::Ignored;
@@ -83,7 +83,7 @@ MarkerSummary MarkerReader::Read() {
 }
 
 int MarkerReader::ReadMarker() {
-    if (inputEnd_ == InputEnd::EndsStream && in_.Remaining() == 0) return kEoi;
+    if (in_.Position() >= headersEnd_) return kEoi;
     for (;;) {
         uint8_t prefix = in_.U8();
         if (prefix == 0) prefix = in_.U8();  // some writers leave a zero behind a segment
@@ -176,7 +176,7 @@ void MarkerReader::JfifReadComment() {
     const ByteView body = in_.Take(length);
     if (length == kBottomUpSignature.size() && StartsWith(body, kBottomUpSignature)) params_.topDown = false;
     callback_(kCom, body);
-    if (StartsWith(in_.Peek(1), "\xFF")) return;
+    if (StartsWith(in_.Peek(1), "\xFF") || in_.Position() == headersEnd_) return;
     in_.Seek(start);  // its length was wrong
     JfifSkipSegment();
 }
@@ -282,10 +282,10 @@ bool JfifFindStart(ByteReader& in) {
     return JfifFindMarker(in, kSoi, kSoi);
 }
 
-MarkerSummary JfifReadMarkers(ByteReader& in, JpegParams& params, JpegMarkerCallback callback, InputEnd end) {
+MarkerSummary JfifReadMarkers(ByteReader& in, JpegParams& params, JpegMarkerCallback callback, int64_t headersEnd) {
     const auto ending = in.EndGives(ErrJpegStream);
     params.tiles.clear();
-    const MarkerSummary summary = MarkerReader(in, params, callback, end).Read();
+    const MarkerSummary summary = MarkerReader(in, params, callback, headersEnd).Read();
     params.tiles = {{in.Position(), in.Remaining()}};
     return summary;
 }

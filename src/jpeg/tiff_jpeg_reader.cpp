@@ -203,15 +203,14 @@ bool IfdReader::ReadEmbeddedStream(uint32_t offset, JpegMarkerCallback callback)
     // A length of more than one value is ignored, and the headers then run on to their scan.
     const Entry* lengthEntry = directory_.Find(Tag::JpegInterchangeFormatLength);
     const uint32_t length = lengthEntry && lengthEntry->count == 1 ? lengthEntry->value : 0;
-    in_.Select(offset, length != 0 ? length : in_.Size());
+    in_.Seek(offset);
     Require(JfifFindStart(in_), ErrBadFormat);
     MarkerSummary summary =
-        JfifReadMarkers(in_, stream, callback, length != 0 ? InputEnd::EndsStream : InputEnd::CutsShort);
+        JfifReadMarkers(in_, stream, callback, length != 0 ? int64_t{offset} + length : kUnknownEnd);
     if (!summary.hasScan && FirstTileStartsWithScan()) summary.hasScan = JfifReadMarkers(in_, stream, callback).hasScan;
     in_.Select(0, in_.Size());
     in_.SetByteOrder(order_);
     if (!summary.hasScan) return false;
-    stream.tiles[0].size = in_.Size() - stream.tiles[0].offset;  // the coded data may run on past the stream's length
     std::swap(params_, stream);
     if (summary.tableSegments < 2) ReadTables();
     PlaceEmbeddedData(std::move(stream.tiles));

@@ -82,6 +82,11 @@ TEST(TiffJpeg, ReadsStripsAndEmbeddedStreamsAsLibtiffDoes) {
         EXPECT_EQ(Shown(file), Shown(jfif)) << form;
         EXPECT_LE(MaxDifference(Libtiff(file), Shown(file)), 4) << form;
     }
+    // A length that ends inside a segment ends the headers after it.
+    OldJpegTiff cut(jfif, OldJpegTiff::StreamInStrips);
+    cut.entries[514].values = {cut.entries[514].values[0] - 1};
+    EXPECT_EQ(Shown(cut.Bytes()), Shown(jfif));
+    EXPECT_LE(MaxDifference(Libtiff(cut.Bytes()), Shown(jfif)), 4);
 }
 
 // The stream holds the tables and the frame, and ends at its length before the directory's values; the first strip
