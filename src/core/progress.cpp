@@ -22,8 +22,10 @@ void Progress::Advance(int64_t steps) {
     const int64_t range = to_ - from_;
     while (callback_ && done_ < last) {
         if (range <= 0) {
-            done_ = last;
-            break;
+            // The percentage does not rise: over a stage of no share only one of the steps can report it.
+            if (range == 0) done_ = last - 1;
+            Step();
+            continue;
         }
         // The first step that can raise the percentage past the one reported.
         const int64_t rising = std::max(done_ + 1, CeilDiv((reported_ - from_ + 1) * units_, range));
