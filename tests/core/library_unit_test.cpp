@@ -1,6 +1,7 @@
 // The progress protocol and the default I/O functions, which every long operation and every file call rely on.
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,22 @@ TEST(Progress, AdvanceReportsAsTheStepsWould) {
             }
         }
     }
+}
+
+// A spiral over a huge target takes some 2^60 steps, so the percentage of them takes more than 64 bits to work out.
+TEST(Progress, ReportsEachPercentOfMoreStepsThan64BitsMultiply) {
+    reports.clear();
+    const ScopedValue<StatusCallback> callback(settings.statusCallback, Record);
+    constexpr int64_t kUnits = int64_t{1} << 60;
+    Progress progress(kUnits);
+    progress.Advance(kUnits / 2 - 1);
+    progress.Step();
+    progress.Advance(kUnits / 2);
+    std::vector<int> percents;
+    for (const Report& report : reports) percents.push_back(report.percent);
+    std::vector<int> everyPercent(101);
+    std::iota(everyPercent.begin(), everyPercent.end(), 0);
+    EXPECT_EQ(percents, everyPercent);
 }
 
 TEST(Progress, StopsWithTheCallbacksOwnValue) {
