@@ -1,6 +1,7 @@
 // The progress protocol and the default I/O functions, which every long operation and every file call rely on.
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,64 @@ TEST(Progress, ReportsTheStartAndEachRiseInWholePercent) {
     for (int percent = 1; percent <= 100; ++percent) everyThird.push_back({3 * percent, percent});
     EXPECT_EQ(Reports(300, 0, 100), everyThird);
     EXPECT_EQ(Reports(4, 50, 50), (std::vector<Report>{{0, 50}}));
+}
+
+// The percentages reported over `units` and then over `second` more, taken in chunks of varied sizes that run past
+// the end, by Advance or by as many calls of Step.
+std::vector<int> Percents(int units, int from, int to, int second, int chunk, bool advance) {
+    reports.clear();
+    const ScopedValue<StatusCallback> callback(settings.statusCallback, Record);
+    Progress progress(units, from, to);
+    const auto take = [&](int total) {
+        for (int done = 0, call = 0; done < total + 3; ++call) {
+            const int steps = std::min(call % 2 ? chunk + 1 + call % 3 : chunk, total + 3 - done);
+            if (advance) {
+                progress.Advance(steps);
+            } else {
+                for (int i = 0; i < steps; ++i) progress.Step();
+            }
+            done += steps;
+        }
+    };
+    take(units);
+    if (second) {
+        progress.NextStage(second, 100 - to);
+        take(second);
+    }
+    std::vector<int> percents;
+    for (const Report& report : reports) percents.push_back(report.percent);
+    return percents;
+}
+
+TEST(Progress, AdvanceReportsAsTheStepsWould) {
+    for (const auto& [from, to] : {std::pair{0, 100}, {30, 100}, {50, 50}, {0, 7}, {13, 40}}) {
+        for (int units = 0; units <= 260; ++units) {
+            for (const int chunk : {0, 1, 2, 3, 5, 9, 40, 101, 300}) {
+                for (const int second : {0, 1, 7, 150}) {
+                    ASSERT_EQ(Percents(units, from, to, second, chunk, true),
+                              Percents(units, from, to, second, chunk, false))
+                        << units << " units from " << from << " to " << to << " in chunks of " << chunk << ", then "
+                        << second;
+                }
+            }
+        }
+    }
+}
+
+// A spiral over a huge target takes some 2^60 steps, so the percentage of them takes more than 64 bits to work out.
+TEST(Progress, ReportsEachPercentOfMoreStepsThan64BitsMultiply) {
+    reports.clear();
+    const ScopedValue<StatusCallback> callback(settings.statusCallback, Record);
+    constexpr int64_t kUnits = int64_t{1} << 60;
+    Progress progress(kUnits);
+    progress.Advance(kUnits / 2 - 1);
+    progress.Step();
+    progress.Advance(kUnits / 2);
+    std::vector<int> percents;
+    for (const Report& report : reports) percents.push_back(report.percent);
+    std::vector<int> everyPercent(101);
+    std::iota(everyPercent.begin(), everyPercent.end(), 0);
+    EXPECT_EQ(percents, everyPercent);
 }
 
 TEST(Progress, StopsWithTheCallbacksOwnValue) {
