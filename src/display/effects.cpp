@@ -202,25 +202,53 @@ void PaintRandomBlocks(const Stage& stage, int64_t width, int64_t height) {
 
 constexpr int kSpiralBand = 16;
 
-// Paints bands one line of pixels at a time. The number of lines is only estimated, so progress stops short of 100.
+// One band of a spiral, painted a line at a time.
+struct Stroke {
+    Box band;
+    Lines lines;
+    Direction direction;
+
+    int64_t Length() const {
+        return std::max<int64_t>(lines == Lines::Rows ? band.bottom - band.top : band.right - band.left, 0);
+    }
+};
+
+// Paints turns of bands one line of pixels at a time. The number of lines is only estimated, so progress stops short of
+// 100. A turn that cannot be seen is only counted, in the same steps of progress.
 class SpiralBrush {
 public:
     explicit SpiralBrush(const Stage& stage)
         : stage_(stage),
+          shown_(stage.ShownRings()),
           stepsLeft_(CeilDiv(std::min(stage.Width(), stage.Height()), kSpiralBand) *
                      std::max(stage.Width(), stage.Height())),
           progress_(stepsLeft_) {}
 
-    void Stroke(const Box& band, Lines lines, Direction direction) {
+    // The strokes of the turn whose rings start `inset` in.
+    template <size_t N>
+    void Turn(int64_t inset, const std::array<Stroke, N>& strokes) {
+        if (inset >= shown_.end || inset + kSpiralBand <= shown_.begin) {
+            for (const Stroke& stroke : strokes) unseen_ += stroke.Length();
+            return;
+        }
+        for (const Stroke& stroke : strokes) Paint(stroke);
+    }
+
+    // Reports the lines that were only counted.
+    void Finish() { Skip(std::exchange(unseen_, 0)); }
+
+private:
+    void Paint(const Stroke& stroke) {
+        const auto& [band, lines, direction] = stroke;
         const bool rows = lines == Lines::Rows;
         const bool forward = direction == Direction::Forward;
         const int64_t begin = rows ? band.top : band.left;
         const int64_t end = rows ? band.bottom : band.right;
-        const int64_t length = std::max<int64_t>(end - begin, 0);
+        const int64_t length = stroke.Length();
         const auto [first, last] = stage_.Shown(lines, band);
         const int64_t from = std::clamp<int64_t>(forward ? first - begin : end - last, 0, length);
         const int64_t to = std::clamp<int64_t>(forward ? last - begin : end - first, from, length);
-        Skip(from);
+        Skip(std::exchange(unseen_, 0) + from);
         for (int64_t i = from; i < to; ++i) {
             const int64_t at = forward ? begin + i : end - 1 - i;
             stage_.Paint(rows ? Box{band.left, at, band.right, at + 1} : Box{at, band.top, at + 1, band.bottom});
@@ -229,16 +257,17 @@ public:
         Skip(length - to);
     }
 
-private:
-    // Lines that are painted or could not be seen.
+    // Lines that are painted or could not be seen. Skipping a and then b reports what skipping a + b does.
     void Skip(int64_t lines) {
         progress_.Advance(std::clamp<int64_t>(stepsLeft_ - 1, 0, lines));
         stepsLeft_ -= lines;
     }
 
     const Stage& stage_;
+    Span shown_;  // the rings that reach what is shown
     int64_t stepsLeft_;
     Progress progress_;
+    int64_t unseen_ = 0;  // lines counted and not yet reported
 };
 
 // Clockwise from the top left corner. In the innermost ring the bands that come first have taken the others' room.
@@ -247,11 +276,15 @@ void PaintSpiralIn(const Stage& stage) {
     for (int64_t inset = 0; inset < stage.RingCount(); inset += kSpiralBand) {
         const auto [left, top, right, bottom] = stage.Ring(inset);
         const Box in = stage.Ring(inset + kSpiralBand);
-        brush.Stroke({left, top, right, std::min(in.top, bottom)}, Lines::Columns, Direction::Forward);
-        brush.Stroke({std::max(in.right, left), in.top, right, bottom}, Lines::Rows, Direction::Forward);
-        brush.Stroke({left, std::max(in.bottom, in.top), in.right, bottom}, Lines::Columns, Direction::Backward);
-        brush.Stroke({left, in.top, std::min(in.left, in.right), in.bottom}, Lines::Rows, Direction::Backward);
+        brush.Turn(inset,
+                   std::array<Stroke, 4>{{
+                       {{left, top, right, std::min(in.top, bottom)}, Lines::Columns, Direction::Forward},
+                       {{std::max(in.right, left), in.top, right, bottom}, Lines::Rows, Direction::Forward},
+                       {{left, std::max(in.bottom, in.top), in.right, bottom}, Lines::Columns, Direction::Backward},
+                       {{left, in.top, std::min(in.left, in.right), in.bottom}, Lines::Rows, Direction::Backward},
+                   }});
     }
+    brush.Finish();
 }
 
 // Anticlockwise from the centre. The outermost ring may reach beyond the area.
@@ -261,13 +294,17 @@ void PaintSpiralOut(const Stage& stage) {
         const auto [left, top, right, bottom] = stage.Ring(inset - kSpiralBand);
         const Box in = stage.Ring(inset);
         const int64_t floor = std::max(in.bottom, in.top);
-        brush.Stroke({left, in.top, in.left, bottom}, Lines::Rows, Direction::Forward);
-        // The corner is painted by now, but its columns count as progress too.
-        brush.Stroke({left, bottom, std::min(in.left, in.right), bottom}, Lines::Columns, Direction::Forward);
-        brush.Stroke({in.left, floor, in.right, bottom}, Lines::Columns, Direction::Forward);
-        brush.Stroke({std::max(in.right, in.left), in.top, right, bottom}, Lines::Rows, Direction::Backward);
-        brush.Stroke({left, top, right, in.top}, Lines::Columns, Direction::Backward);
+        brush.Turn(inset - kSpiralBand,
+                   std::array<Stroke, 5>{{
+                       {{left, in.top, in.left, bottom}, Lines::Rows, Direction::Forward},
+                       // The corner is painted by now, but its columns count as progress too.
+                       {{left, bottom, std::min(in.left, in.right), bottom}, Lines::Columns, Direction::Forward},
+                       {{in.left, floor, in.right, bottom}, Lines::Columns, Direction::Forward},
+                       {{std::max(in.right, in.left), in.top, right, bottom}, Lines::Rows, Direction::Backward},
+                       {{left, top, right, in.top}, Lines::Columns, Direction::Backward},
+                   }});
     }
+    brush.Finish();
     ReportProgress(100);
 }
 

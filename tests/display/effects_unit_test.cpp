@@ -172,6 +172,8 @@ TEST(Effects, HugeAreasCostWhatIsShown) {
          {PaintEffectWipeDown, PaintEffectWipeLeft, PaintEffectDissolve8, PaintEffectRandomRows, PaintEffectColumnsIn,
           PaintEffectRowsInInterleaved, PaintEffectRingsOut, PaintEffectRingsInInterleaved, PaintEffectSpiralIn,
           PaintEffectSpiralOut, PaintEffectWipeRightInterleaved}},
+        // Some 2^23 turns of a spiral, of which a few are seen.
+        {{-(1 << 28), -(1 << 28), 1 << 28, 1 << 28}, {PaintEffectSpiralIn, PaintEffectSpiralOut}},
     };
     for (const auto& [area, effects] : kCases) {
         for (const int effect : effects) {
