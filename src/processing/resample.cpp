@@ -172,30 +172,46 @@ public:
 private:
     void Shrink() {
         rows_.ForEachMean([&](int first, int count, Divider<Sum> divide) {
+            if (spreadRun_ > 0) return ShrinkSpread(first, count, divide);
             Sum* sums = sums_.data();
             for (int row = first; row < first + count; ++row) {
-                if (spreadRun_ > 0) {
-                    // Each source row is read for one output row only, so it is not kept.
-                    const uint8_t* source = reader_.Read(row).data();
-                    WithWidestVectors([&] {
-                        row == first ? Spread(source, [=](size_t i, Sum mean) { sums[i] = mean; })
-                                     : Spread(source, [=](size_t i, Sum mean) { sums[i] += mean; });
-                    });
-                    continue;
-                }
                 const uint8_t* line = Line(row).data();
                 WithWidestVectors([&] {
                     for (size_t i = 0; i < size_; ++i) sums[i] = (row == first ? 0 : sums[i]) + line[i];
                 });
             }
             Write([&](ByteSpan line) {
-                WithWidestVectors([&] {
-                    if (spreadRun_ == 0) return std::transform(sums, sums + size_, line.data(), divide), void();
+                WithWidestVectors([&] { std::transform(sums, sums + size_, line.data(), divide); });
+            });
+        });
+    }
+
+    // Each source row is read for one output row only, so it is not kept. The last row's means are added, divided and
+    // put in the spread line in one pass.
+    void ShrinkSpread(int first, int count, Divider<Sum> divide) {
+        Sum* sums = sums_.data();
+        const int last = first + count - 1;
+        for (int row = first; row < last; ++row) {
+            const uint8_t* source = reader_.Read(row).data();
+            WithWidestVectors([&] {
+                row == first ? Spread(source, [=](size_t i, Sum mean) { sums[i] = mean; })
+                             : Spread(source, [=](size_t i, Sum mean) { sums[i] += mean; });
+            });
+        }
+        Write([&](ByteSpan line) {
+            const uint8_t* source = reader_.Read(last).data();
+            uint8_t* means = spread_.data();
+            WithWidestVectors([&] {
+                if (count == 1) {
+                    Spread(source, [=](size_t i, Sum mean) { means[i] = static_cast<uint8_t>(mean); });
+                } else {
                     WithShortDivisions(count, divide, [&](auto quotient) {
-                        std::transform(sums, sums + spreadSize_, spread_.data(), quotient);
+                        Spread(source, [=](size_t i, Sum mean) {
+                            means[i] = static_cast<uint8_t>(quotient(static_cast<Sum>(sums[i] + mean)));
+                        });
                     });
-                    KeepRunStarts(line);
-                });
+                }
+                KeepRunStarts(line);
             });
         });
     }

@@ -231,14 +231,14 @@ TEST(Geometry, ResamplingAveragesOrInterpolates) {
 
 TEST(Geometry, ResamplingByWholeFactorsAveragesAsAnyOther) {
     // Columns by runs of 2 to 6, and of 7, 9 and 19, to odd widths and to one pixel; rows that shrink by whole factors
-    // or not, keep their number or grow.
+    // or not (runs of one row among them), keep their number or grow.
     const struct {
         Size source;
         Size target;
     } cases[] = {
-        {{2, 2}, {1, 1}},   {{26, 18}, {13, 9}}, {{12, 7}, {6, 3}}, {{27, 7}, {9, 7}},
-        {{52, 9}, {13, 3}}, {{5, 32}, {1, 4}},   {{48, 5}, {8, 1}}, {{45, 10}, {5, 2}},
-        {{98, 4}, {14, 9}}, {{9, 2}, {3, 5}},    {{1, 12}, {1, 4}}, {{38, 3}, {2, 1}},
+        {{2, 2}, {1, 1}},  {{26, 18}, {13, 9}}, {{12, 7}, {6, 3}},  {{27, 7}, {9, 7}},  {{52, 9}, {13, 3}},
+        {{5, 32}, {1, 4}}, {{48, 5}, {8, 1}},   {{45, 10}, {5, 2}}, {{98, 4}, {14, 9}}, {{9, 2}, {3, 5}},
+        {{1, 12}, {1, 4}}, {{38, 3}, {2, 1}},   {{14, 5}, {7, 3}},  {{12, 8}, {4, 2}},
     };
     for (const auto& [source, target] : cases) {
         ForEachPicture({source}, [&](Bitmap& bitmap) {
