@@ -208,7 +208,6 @@ bool IfdReader::ReadEmbeddedStream(uint32_t offset, JpegMarkerCallback callback)
     MarkerSummary summary =
         JfifReadMarkers(in_, stream, callback, length != 0 ? int64_t{offset} + length : kUnknownEnd);
     if (!summary.hasScan && FirstTileStartsWithScan()) summary.hasScan = JfifReadMarkers(in_, stream, callback).hasScan;
-    in_.Select(0, in_.Size());
     in_.SetByteOrder(order_);
     if (!summary.hasScan) return false;
     std::swap(params_, stream);
@@ -220,7 +219,7 @@ bool IfdReader::ReadEmbeddedStream(uint32_t offset, JpegMarkerCallback callback)
 // Whether the first tile begins with a scan's header; the input is then there.
 bool IfdReader::FirstTileStartsWithScan() {
     if (params_.tiles.empty()) return false;
-    in_.Select(params_.tiles[0].offset, in_.Size());
+    in_.Seek(params_.tiles[0].offset);
     const ByteView head = in_.Peek(2);
     return head.size() == 2 && head[0] == kMarkerPrefix && head[1] == kSos;
 }
